@@ -1,6 +1,7 @@
 #include "core/json/json_writer.h"
 
 #include <charconv>
+#include <cmath>
 
 #include <simdjson.h>
 
@@ -60,6 +61,16 @@ Writer& Writer::string(std::string_view text) {
 Writer& Writer::integer(std::int64_t value) {
     beforeValue();
     char buffer[24];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    (void)error;
+    out_.append(buffer, end);
+    return *this;
+}
+
+Writer& Writer::number(double value) {
+    if (!std::isfinite(value)) return null();
+    beforeValue();
+    char buffer[32];
     auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
     (void)error;
     out_.append(buffer, end);

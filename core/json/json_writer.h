@@ -20,6 +20,9 @@ public:
     Writer& key(std::string_view name);
     Writer& string(std::string_view text);
     Writer& integer(std::int64_t value);
+    // The shortest text that reads back as the same double; JSON has no
+    // infinity or NaN, so those are written as null.
+    Writer& number(double value);
     Writer& boolean(bool value);
     Writer& null();
 
