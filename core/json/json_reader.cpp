@@ -85,13 +85,29 @@ std::optional<bool> Object::optionalBool(std::string_view key) const {
     return std::nullopt;
 }
 
-Document Document::parse(std::string_view text) {
-    Document document;
-    document.parser_ = std::make_unique<simdjson::dom::parser>();
-    auto error = document.parser_->parse(text.data(), text.size()).get(document.root_);
+namespace {
+
+// `copy`: the text lacks simdjson's padding and goes to a buffer of the parser's own first.
+void parseInto(simdjson::dom::parser& parser, std::string_view text, bool copy, simdjson::dom::element& root) {
+    auto error = parser.parse(text.data(), text.size(), copy).get(root);
     if (error != simdjson::SUCCESS) {
         throw DecodeError(std::string("not valid JSON: ") + simdjson::error_message(error));
     }
+}
+
+}  // namespace
+
+Document Document::parse(std::string_view text) {
+    Document document;
+    document.parser_ = std::make_unique<simdjson::dom::parser>();
+    parseInto(*document.parser_, text, true, document.root_);
+    return document;
+}
+
+Document Document::parsePadded(const simdjson::padded_string& text) {
+    Document document;
+    document.parser_ = std::make_unique<simdjson::dom::parser>();
+    parseInto(*document.parser_, text, false, document.root_);
     return document;
 }
 

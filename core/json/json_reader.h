@@ -138,6 +138,10 @@ public:
     // Parses UTF-8 JSON text; anything that is not one well-formed JSON value
     // (invalid UTF-8 included) is a `DecodeError`.
     static Document parse(std::string_view text);
+    // The same for text already in simdjson's padded buffer, which is parsed
+    // where it lies instead of being copied first (large files). The document
+    // does not keep the buffer.
+    static Document parsePadded(const simdjson::padded_string& text);
 
     Value root() const { return Value(root_, "document"); }
 

@@ -1,0 +1,77 @@
+#include "core/index/item_index.h"
+
+#include "core/text/unicode.h"
+
+namespace orvel {
+namespace {
+
+bool isChild(const DriveItem& item, const ItemRef& parent) {
+    if (item.isTrashed()) return false;
+    if (const std::string* id = parent.itemId()) return item.parentId == *id;
+    return !item.parentId && item.space == parent.spaceFolder();
+}
+
+}  // namespace
+
+std::vector<DriveItem> ItemIndex::liveItems() const {
+    std::vector<DriveItem> live;
+    live.reserve(items.size());
+    for (const auto& [id, item] : items) {
+        if (!item.isTrashed()) live.push_back(item);
+    }
+    return live;
+}
+
+std::optional<DriveItem> ItemIndex::item(std::string_view id) const {
+    auto found = items.find(id);
+    if (found == items.end()) return std::nullopt;
+    return found->second;
+}
+
+std::vector<DriveItem> ItemIndex::children(const ItemRef& of) const {
+    std::vector<DriveItem> result;
+    for (const auto& [id, item] : items) {
+        if (isChild(item, of)) result.push_back(item);
+    }
+    return result;
+}
+
+std::optional<DriveItem> ItemIndex::sibling(std::string_view name, const ItemRef& in) const {
+    for (const auto& [id, item] : items) {
+        if (isChild(item, in) && unicode::canonicallyEqual(item.name, name)) return item;
+    }
+    return std::nullopt;
+}
+
+std::optional<ServerPlace> ItemIndex::place(const ItemRef& ref) const {
+    if (auto space = ref.spaceFolder()) return ServerPlace{*space, std::nullopt};
+    auto found = items.find(*ref.itemId());
+    if (found == items.end()) return std::nullopt;
+    const DriveItem& folder = found->second;
+    if (folder.kind != ItemKind::folder || folder.isTrashed()) return std::nullopt;
+    return ServerPlace{folder.space, folder.id};
+}
+
+void ItemIndex::apply(const SyncPage& page, Space space, std::int64_t from) {
+    for (const DriveItem& item : page.items) upsert(item);
+    for (const std::string& id : page.deleted) remove(id);
+    // Behind `from`, the feed between the stored cursor and `from` is unseen.
+    if (cursor[space] >= from) cursor = cursor.advanced(space, page.cursor);
+}
+
+void ItemIndex::upsert(DriveItem item) {
+    auto found = items.find(item.id);
+    if (found == items.end()) {
+        std::string id = item.id;
+        items.emplace(std::move(id), std::move(item));
+    } else if (found->second.version <= item.version) {
+        found->second = std::move(item);
+    }
+}
+
+void ItemIndex::remove(std::string_view id) {
+    auto found = items.find(id);
+    if (found != items.end()) items.erase(found);
+}
+
+}  // namespace orvel

@@ -1,0 +1,63 @@
+#include "core/index/item_index.h"
+
+#include "core/files/private_files.h"
+#include "core/json/json_reader.h"
+#include "core/json/json_writer.h"
+
+// The index file: {"cursor": {"personal": n, "shared": n}, "format": 1,
+// "items": {id: item, ...}}. The extension writes it; the application reads it
+// at any time without a lock, which the atomic replacement makes safe.
+namespace orvel {
+
+std::string ItemIndex::encoded() const {
+    json::Writer writer;
+    // Measured on realistic items: about 300 bytes each.
+    writer.reserve(64 + items.size() * 320);
+    writer.beginObject();
+    writer.key("cursor");
+    cursor.encode(writer);
+    writer.member("format", format);
+    writer.key("items").beginObject();
+    for (const auto& [id, item] : items) {
+        writer.key(id);
+        item.encode(writer);
+    }
+    writer.endObject();
+    writer.endObject();
+    return writer.take();
+}
+
+ItemIndex ItemIndex::decode(const json::Value& value) {
+    const json::Object object = value.object();
+    ItemIndex index;
+    index.format = object.required("format").int64();
+    index.cursor = SyncAnchor::decode(object.required("cursor"));
+    const json::Object items = object.required("items").object();
+    index.items.reserve(items.size());
+    for (auto [id, item] : items) {
+        // Taken as written: the key, not the item's own id, is where it lives.
+        index.items.insert_or_assign(std::string(id), DriveItem::decode(item));
+    }
+    return index;
+}
+
+ItemIndex ItemIndex::load(const std::filesystem::path& file) noexcept {
+    try {
+        auto text = PrivateFiles::readPadded(file);
+        if (!text) return ItemIndex();
+        ItemIndex index = decode(json::Document::parsePadded(*text).root());
+        // Another layout's contents are dropped; the next catch-up starts from zero.
+        if (index.format != formatVersion) return ItemIndex();
+        return index;
+    } catch (...) {
+        // A damaged or foreign file behaves like no file (memory exhaustion included).
+        return ItemIndex();
+    }
+}
+
+void ItemIndex::save(const std::filesystem::path& file) const {
+    PrivateFiles::createFolders(file.parent_path());
+    PrivateFiles::replace(file, encoded());
+}
+
+}  // namespace orvel
