@@ -16,28 +16,28 @@ bool isChild(const DriveItem& item, const ItemRef& parent) {
 std::vector<DriveItem> ItemIndex::liveItems() const {
     std::vector<DriveItem> live;
     live.reserve(items.size());
-    for (const auto& [id, item] : items) {
-        if (!item.isTrashed()) live.push_back(item);
+    for (const auto& entry : items) {
+        if (!entry.item().isTrashed()) live.push_back(entry.item());
     }
     return live;
 }
 
 std::optional<DriveItem> ItemIndex::item(std::string_view id) const {
-    auto found = items.find(id);
-    if (found == items.end()) return std::nullopt;
-    return found->second;
+    if (const DriveItem* found = items.find(id)) return *found;
+    return std::nullopt;
 }
 
 std::vector<DriveItem> ItemIndex::children(const ItemRef& of) const {
     std::vector<DriveItem> result;
-    for (const auto& [id, item] : items) {
-        if (isChild(item, of)) result.push_back(item);
+    for (const auto& entry : items) {
+        if (isChild(entry.item(), of)) result.push_back(entry.item());
     }
     return result;
 }
 
 std::optional<DriveItem> ItemIndex::sibling(std::string_view name, const ItemRef& in) const {
-    for (const auto& [id, item] : items) {
+    for (const auto& entry : items) {
+        const DriveItem& item = entry.item();
         if (isChild(item, in) && unicode::canonicallyEqual(item.name, name)) return item;
     }
     return std::nullopt;
@@ -45,11 +45,9 @@ std::optional<DriveItem> ItemIndex::sibling(std::string_view name, const ItemRef
 
 std::optional<ServerPlace> ItemIndex::place(const ItemRef& ref) const {
     if (auto space = ref.spaceFolder()) return ServerPlace{*space, std::nullopt};
-    auto found = items.find(*ref.itemId());
-    if (found == items.end()) return std::nullopt;
-    const DriveItem& folder = found->second;
-    if (folder.kind != ItemKind::folder || folder.isTrashed()) return std::nullopt;
-    return ServerPlace{folder.space, folder.id};
+    const DriveItem* folder = items.find(*ref.itemId());
+    if (folder == nullptr || folder->kind != ItemKind::folder || folder->isTrashed()) return std::nullopt;
+    return ServerPlace{folder->space, folder->id};
 }
 
 void ItemIndex::apply(const SyncPage& page, Space space, std::int64_t from) {
@@ -60,18 +58,12 @@ void ItemIndex::apply(const SyncPage& page, Space space, std::int64_t from) {
 }
 
 void ItemIndex::upsert(DriveItem item) {
-    auto found = items.find(item.id);
-    if (found == items.end()) {
-        std::string id = item.id;
-        items.emplace(std::move(id), std::move(item));
-    } else if (found->second.version <= item.version) {
-        found->second = std::move(item);
-    }
+    const DriveItem* stored = items.find(item.id);
+    if (stored == nullptr || stored->version <= item.version) items.assign(std::move(item));
 }
 
 void ItemIndex::remove(std::string_view id) {
-    auto found = items.find(id);
-    if (found != items.end()) items.erase(found);
+    items.erase(id);
 }
 
 }  // namespace orvel

@@ -2,13 +2,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "core/index/item_table.h"
 #include "core/model/drive_item.h"
 #include "core/model/service_records.h"
 #include "core/naming/item_ref.h"
@@ -22,17 +21,10 @@ namespace orvel {
 // cursor of each space and the layout number of the stored file. A plain
 // value without locking; the index store serialises changes to it.
 struct ItemIndex {
-    // Lookups by id accept any string view without building a string.
-    struct IdHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view id) const noexcept { return std::hash<std::string_view>{}(id); }
-    };
-    using Items = std::unordered_map<std::string, DriveItem, IdHash, std::equal_to<>>;
-
     // The only file layout this system reads and writes.
     static constexpr std::int64_t formatVersion = 1;
 
-    Items items;
+    ItemTable items;
     SyncAnchor cursor = SyncAnchor::zero;
     std::int64_t format = formatVersion;
 

@@ -18,9 +18,9 @@ std::string ItemIndex::encoded() const {
     cursor.encode(writer);
     writer.member("format", format);
     writer.key("items").beginObject();
-    for (const auto& [id, item] : items) {
-        writer.key(id);
-        item.encode(writer);
+    for (const auto& entry : items) {
+        writer.key(entry.id());
+        entry.item().encode(writer);
     }
     writer.endObject();
     writer.endObject();
@@ -33,11 +33,11 @@ ItemIndex ItemIndex::decode(const json::Value& value) {
     index.format = object.required("format").int64();
     index.cursor = SyncAnchor::decode(object.required("cursor"));
     const json::Object items = object.required("items").object();
-    index.items.reserve(items.size());
-    for (auto [id, item] : items) {
-        // Taken as written: the key, not the item's own id, is where it lives.
-        index.items.insert_or_assign(std::string(id), DriveItem::decode(item));
-    }
+    std::vector<ItemTable::Entry> entries;
+    entries.reserve(items.size());
+    // Taken as written: the key, not the item's own id, is where it lives.
+    for (auto [id, item] : items) entries.emplace_back(id, DriveItem::decode(item));
+    index.items = ItemTable(std::move(entries));
     return index;
 }
 

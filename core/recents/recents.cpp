@@ -21,7 +21,8 @@ std::vector<const DriveItem*> newestFiles(const ItemIndex& index, std::size_t li
     if (limit == 0) return heap;
     heap.reserve(std::min(limit, index.items.size()));
     // With `newer` as the order, the heap's top is the oldest file kept so far.
-    for (const auto& [id, item] : index.items) {
+    for (const auto& entry : index.items) {
+        const DriveItem& item = entry.item();
         if (item.isTrashed() || item.kind != ItemKind::file) continue;
         if (heap.size() < limit) {
             heap.push_back(&item);
@@ -58,8 +59,7 @@ std::vector<RecentEntry> entries(const ItemIndex& index, std::size_t limit,
 
 std::string folderName(const DriveItem& item, const ItemIndex& index) {
     if (item.parentId) {
-        auto parent = index.items.find(*item.parentId);
-        if (parent != index.items.end()) return parent->second.name;
+        if (const DriveItem* parent = index.items.find(*item.parentId)) return parent->name;
     }
     return std::string(ItemRef::folderName(item.space));
 }
@@ -74,7 +74,8 @@ bool isConflictCopy(std::string_view name, const std::vector<std::string>& label
 }
 
 std::optional<std::string> accountEmail(const ItemIndex& index) {
-    for (const auto& [id, item] : index.items) {
+    for (const auto& entry : index.items) {
+        const DriveItem& item = entry.item();
         if (item.space == Space::personal && item.owner && item.owner->find('@') != std::string::npos) {
             return item.owner;
         }

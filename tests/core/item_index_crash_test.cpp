@@ -20,15 +20,14 @@ ItemIndex generation(std::int64_t g) {
     ItemIndex index;
     index.items.reserve(itemCount);
     for (int i = 0; i < itemCount; ++i) {
-        std::string id = "item-" + std::to_string(i);
-        index.items.emplace(id, DriveItem{.id = id,
-                                          .parentId = "folder-" + std::to_string(i / 10),
-                                          .name = "Quarterly report " + std::to_string(i) + ".xlsx",
-                                          .size = i * 1000,
-                                          .mime = "application/vnd.ms-excel",
-                                          .updatedAt = 1'700'000'000'000 + i,
-                                          .version = g,
-                                          .owner = "anna.lee@example.com"});
+        index.items.assign(DriveItem{.id = "item-" + std::to_string(i),
+                                     .parentId = "folder-" + std::to_string(i / 10),
+                                     .name = "Quarterly report " + std::to_string(i) + ".xlsx",
+                                     .size = i * 1000,
+                                     .mime = "application/vnd.ms-excel",
+                                     .updatedAt = 1'700'000'000'000 + i,
+                                     .version = g,
+                                     .owner = "anna.lee@example.com"});
     }
     index.cursor = SyncAnchor{g, g};
     return index;
@@ -39,9 +38,9 @@ std::int64_t checkedGeneration(const ItemIndex& loaded) {
     const std::int64_t g = loaded.cursor.personal;
     EXPECT_EQ(loaded.items.size(), static_cast<std::size_t>(itemCount));
     EXPECT_EQ(loaded.cursor.shared, g);
-    for (const auto& [id, item] : loaded.items) {
-        if (item.version != g) {
-            ADD_FAILURE() << "item " << id << " has version " << item.version << " in generation " << g;
+    for (const auto& entry : loaded.items) {
+        if (entry.item().version != g) {
+            ADD_FAILURE() << "item " << entry.id() << " has version " << entry.item().version << " in generation " << g;
             break;
         }
     }
@@ -50,12 +49,7 @@ std::int64_t checkedGeneration(const ItemIndex& loaded) {
 
 [[noreturn]] void saveForever(const std::filesystem::path& path, std::int64_t first) {
     try {
-        ItemIndex index = generation(first);
-        for (std::int64_t g = first;; ++g) {
-            for (auto& [id, item] : index.items) item.version = g;
-            index.cursor = SyncAnchor{g, g};
-            index.save(path);
-        }
+        for (std::int64_t g = first;; ++g) generation(g).save(path);
     } catch (...) {
         ::_exit(1);
     }

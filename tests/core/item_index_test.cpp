@@ -40,7 +40,7 @@ DriveItem trashed(DriveItem item) {
 
 ItemIndex indexOf(std::initializer_list<DriveItem> items, SyncAnchor cursor = SyncAnchor::zero) {
     ItemIndex index;
-    for (const DriveItem& item : items) index.items.emplace(item.id, item);
+    for (const DriveItem& item : items) index.items.assign(item);
     index.cursor = cursor;
     return index;
 }

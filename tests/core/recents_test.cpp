@@ -23,10 +23,7 @@ DriveItem item(std::string id, std::int64_t updatedAt, std::optional<std::string
 
 ItemIndex indexOf(std::vector<DriveItem> items) {
     ItemIndex index;
-    for (DriveItem& each : items) {
-        std::string id = each.id;
-        index.items.emplace(std::move(id), std::move(each));
-    }
+    for (DriveItem& each : items) index.items.assign(std::move(each));
     return index;
 }
 
