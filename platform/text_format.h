@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace orvel {
+
+using FormatArgument = std::variant<std::string, std::int64_t>;
+
+// Fills the placeholders of a localised format in order: "%@" takes a text,
+// "%lld" an integer (written in decimal), "%%" is a percent sign. A
+// placeholder without an argument left for it stays as written; any other
+// "%" is copied as is.
+std::string formatText(std::string_view format, const std::vector<FormatArgument>& arguments);
+
+}  // namespace orvel
