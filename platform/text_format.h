@@ -8,6 +8,7 @@
 
 namespace orvel {
 
+// Stands in for the platform's formatting of localised texts with arguments.
 using FormatArgument = std::variant<std::string, std::int64_t>;
 
 // Fills the placeholders of a localised format in order: "%@" takes a text,
