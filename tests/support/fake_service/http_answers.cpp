@@ -26,7 +26,6 @@ void answerFailure(httplib::Response& response, const DriveFailure& failure) {
 }
 
 void answerOAuthFailure(httplib::Response& response, const OAuthFailure& failure) {
-    if (failure.status == 401) response.set_header("WWW-Authenticate", "Basic realm=\"orvel\"");
     response.set_header("Cache-Control", "no-store");
     answerJson(response, failure.status, {{"error", failure.error}, {"error_description", failure.what()}});
 }
