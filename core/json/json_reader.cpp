@@ -1,0 +1,98 @@
+#include "core/json/json_reader.h"
+
+namespace orvel::json {
+
+void Value::fail(std::string_view problem) const {
+    std::string text = "\"";
+    text += where_;
+    text += "\": ";
+    text += problem;
+    throw DecodeError(text);
+}
+
+std::string_view Value::stringView() const {
+    std::string_view text;
+    if (element_.get_string().get(text) != simdjson::SUCCESS) fail("expected a string");
+    return text;
+}
+
+std::int64_t Value::int64() const {
+    if (!isInt64()) fail("expected an integer");
+    return element_.get_int64().value_unsafe();
+}
+
+double Value::number() const {
+    double value = 0;
+    if (element_.get_double().get(value) != simdjson::SUCCESS) fail("expected a number");
+    return value;
+}
+
+bool Value::boolean() const {
+    bool value = false;
+    if (element_.get_bool().get(value) != simdjson::SUCCESS) fail("expected a boolean");
+    return value;
+}
+
+Object Value::object() const {
+    simdjson::dom::object object;
+    if (element_.get_object().get(object) != simdjson::SUCCESS) fail("expected an object");
+    return Object(object, where_);
+}
+
+Array Value::array() const {
+    simdjson::dom::array array;
+    if (element_.get_array().get(array) != simdjson::SUCCESS) fail("expected an array");
+    return Array(array, where_);
+}
+
+std::optional<Value> Object::find(std::string_view key) const {
+    // Linear, like simdjson's own lookup; the last of repeated keys wins.
+    std::optional<Value> found;
+    for (auto field : object_) {
+        if (field.key == key) found.emplace(field.value, field.key);
+    }
+    return found;
+}
+
+std::optional<Value> Object::optional(std::string_view key) const {
+    auto value = find(key);
+    if (value && value->isNull()) return std::nullopt;
+    return value;
+}
+
+Value Object::required(std::string_view key) const {
+    if (auto value = find(key)) return *value;
+    std::string text = "missing key \"";
+    text += key;
+    text += "\" in \"";
+    text += where_;
+    text += "\"";
+    throw DecodeError(text);
+}
+
+std::optional<std::string> Object::optionalString(std::string_view key) const {
+    if (auto value = optional(key)) return value->string();
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> Object::optionalInt64(std::string_view key) const {
+    if (auto value = optional(key)) return value->int64();
+    return std::nullopt;
+}
+
+std::optional<bool> Object::optionalBool(std::string_view key) const {
+    if (auto value = optional(key)) return value->boolean();
+    return std::nullopt;
+}
+
+Document Document::parse(std::string_view text) {
+    Document document;
+    document.parser_ = std::make_unique<simdjson::dom::parser>();
+    auto error = document.parser_->parse(text.data(), text.size()).get(document.root_);
+    if (error != simdjson::SUCCESS) {
+        throw DecodeError(std::string("not valid JSON: ") + simdjson::error_message(error));
+    }
+    return document;
+}
+
+}  // namespace orvel::json
