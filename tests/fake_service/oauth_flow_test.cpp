@@ -134,6 +134,12 @@ TEST_F(OAuthFlowTest, ExchangeRefusesWhatDoesNotMatchTheAuthorizationAndBurnsThe
              return t.exchange(code, t.verifier, t.registerClient(), t.redirect);
          },
          400, "invalid_grant"},
+        {"expired code",
+         [](OAuthFlowTest& t, const std::string& code, const std::string& clientId) {
+             t.service.clock().advance(std::chrono::minutes(11));
+             return t.exchange(code, t.verifier, clientId, t.redirect);
+         },
+         400, "invalid_grant"},
         {"unknown client",
          [](OAuthFlowTest& t, const std::string& code, const std::string&) {
              return t.exchange(code, t.verifier, "nobody", t.redirect);
