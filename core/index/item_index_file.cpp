@@ -1,6 +1,8 @@
 #include "core/index/item_index.h"
 
-#include "core/files/private_files.h"
+#include "core/files/atomic_file.h"
+#include "core/files/padded_file.h"
+#include "core/files/private_folder.h"
 #include "core/json/json_reader.h"
 #include "core/json/json_writer.h"
 
@@ -43,7 +45,7 @@ ItemIndex ItemIndex::decode(const json::Value& value) {
 
 ItemIndex ItemIndex::load(const std::filesystem::path& file) noexcept {
     try {
-        auto text = PrivateFiles::readPadded(file);
+        auto text = readPaddedFile(file);
         if (!text) return ItemIndex();
         ItemIndex index = decode(json::Document::parsePadded(*text).root());
         // Another layout's contents are dropped; the next catch-up starts from zero.
@@ -56,8 +58,8 @@ ItemIndex ItemIndex::load(const std::filesystem::path& file) noexcept {
 }
 
 void ItemIndex::save(const std::filesystem::path& file) const {
-    PrivateFiles::createFolders(file.parent_path());
-    PrivateFiles::replace(file, encoded());
+    createPrivateFolders(file.parent_path());
+    replaceFileAtomically(file, encoded(), 0600);
 }
 
 }  // namespace orvel

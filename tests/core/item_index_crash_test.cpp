@@ -58,7 +58,7 @@ std::int64_t checkedGeneration(const ItemIndex& loaded) {
 // A writer killed at any moment of a save never leaves a file that a reader
 // sees partly written: every load is one whole generation, and generations only grow.
 TEST(ItemIndexCrashSafety, ReadersSeeWholeFilesWhileTheWriterIsKilled) {
-    testing::TempFolder folder;
+    test::TempFolder folder;
     const auto path = folder / "FileProvider" / "index-v1.json";
     generation(0).save(path);
 

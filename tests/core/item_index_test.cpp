@@ -79,7 +79,7 @@ struct LoadCase {
 class LoadOfAnUnusableFile : public ::testing::TestWithParam<LoadCase> {};
 
 TEST_P(LoadOfAnUnusableFile, GivesAnEmptyIndex) {
-    testing::TempFolder folder;
+    test::TempFolder folder;
     const auto path = folder / "index-v1.json";
     if (GetParam().contents) writeFile(path, *GetParam().contents);
     const ItemIndex loaded = ItemIndex::load(path);
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ItemIndexFile, LoadsLenientItemNumbersAndTakesEntriesAsWritten) {
-    testing::TempFolder folder;
+    test::TempFolder folder;
     const auto path = folder / "index-v1.json";
     writeFile(path, R"({"format":1,"cursor":{"personal":3,"shared":4},"extra":true,"items":{)"
                     R"("a":{"id":"a","space":"personal","kind":"file","name":"a.txt","size":"123","version":2.9},)"
@@ -123,7 +123,7 @@ TEST(ItemIndexFile, LoadsLenientItemNumbersAndTakesEntriesAsWritten) {
 }
 
 TEST(ItemIndexFile, SaveCreatesPrivateFoldersAndLoadsBackEqual) {
-    testing::TempFolder root;
+    test::TempFolder root;
     const auto path = root / "group" / "FileProvider" / "index-v1.json";
     DriveItem full = versioned(named(file("f", "d"), "Отчёт.docx"), 9);
     full.size = 5'000'000'000;
@@ -152,7 +152,7 @@ TEST(ItemIndexFile, SaveCreatesPrivateFoldersAndLoadsBackEqual) {
 }
 
 TEST(ItemIndexFile, SaveReplacesAnOlderFileAndALinkPlantedAtItsPlace) {
-    testing::TempFolder root;
+    test::TempFolder root;
     const auto path = root / "index-v1.json";
     const auto elsewhere = root / "elsewhere.json";
     writeFile(elsewhere, "keep");
@@ -166,7 +166,7 @@ TEST(ItemIndexFile, SaveReplacesAnOlderFileAndALinkPlantedAtItsPlace) {
 }
 
 TEST(ItemIndexFile, FailedSaveThrowsAndLeavesNoTemporaryFile) {
-    testing::TempFolder root;
+    test::TempFolder root;
     // A folder in the file's place makes the final rename fail, after the
     // temporary file has been written (even for root).
     const auto path = root / "index-v1.json";
@@ -182,7 +182,7 @@ TEST(ItemIndexFile, FailedSaveThrowsAndLeavesNoTemporaryFile) {
 
 TEST(ItemIndexFile, FailedSaveIntoAReadOnlyFolderKeepsTheOldFile) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-    testing::TempFolder root;
+    test::TempFolder root;
     const auto folder = root / "FileProvider";
     const auto path = folder / "index-v1.json";
     const ItemIndex old = indexOf({file("old")});
