@@ -215,7 +215,7 @@ TEST_F(CurlTransportTest, OtherProtocolsAreRefusedDirectlyAndOnRedirect) {
     };
     for (const std::string& url : urls) {
         SCOPED_TRACE(url);
-        EXPECT_EQ(transportFailure([&] { transport.send(get(url)); }), DriveError::transport(notHTTP));
+        EXPECT_EQ(transportFailure([&] { transport.send(get(url)); }).description(), notHTTP);
     }
     EXPECT_FALSE(watch.opened());
     std::filesystem::remove(file);
@@ -292,8 +292,9 @@ TEST(CurlTransportLimits, BodyAboveTheCapFailsAsTransportError) {
     for (const char* route : {"/sized", "/chunked"}) {
         SCOPED_TRACE(route);
         EXPECT_EQ(transport.send(get(server.url(std::string(route) + "?size=1000"))).body.size(), 1000u);
-        EXPECT_EQ(transportFailure([&] { transport.send(get(server.url(std::string(route) + "?size=1001"))); }),
-                  DriveError::transport("response body too large"));
+        EXPECT_EQ(transportFailure([&] { transport.send(get(server.url(std::string(route) + "?size=1001"))); })
+                      .description(),
+                  "response body too large");
     }
 }
 
@@ -385,8 +386,9 @@ TEST_F(CurlTransportTLS, TrustedServerAnswersAndRedirectsStayOnHTTPS) {
 
     EXPECT_EQ(transport.send(get(secure.url("/agent"))).body, "OrvelDrive-macOS/1");
     EXPECT_EQ(transport.send(get(secure.url("/redirect?to=" + secure.url("/auth", "localhost")))).status, 200);
-    EXPECT_EQ(transportFailure([&] { transport.send(get(secure.url("/redirect?to=" + plain.url("/agent")))); }),
-              DriveError::transport(notHTTP));
+    EXPECT_EQ(
+        transportFailure([&] { transport.send(get(secure.url("/redirect?to=" + plain.url("/agent")))); }).description(),
+        notHTTP);
 }
 
 TEST_F(CurlTransportTLS, UntrustedCertificateFails) {
