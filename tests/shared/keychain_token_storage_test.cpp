@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <iostream>
 #include <vector>
@@ -117,6 +119,27 @@ TEST_F(KeychainTokenStorageTest, ItemIsIdentifiedByServiceAccountAndGroup) {
         c.neighbour.clear();
         EXPECT_EQ(storage.load(), sampleTokens("ours"));
     }
+}
+
+TEST_F(KeychainTokenStorageTest, CallsFromSeveralThreadsAtOnce) {
+    constexpr int threads = 4;
+    constexpr int rounds = 8;
+    std::atomic<int> wrong{0};
+    {
+        std::vector<std::jthread> workers;
+        for (int t = 0; t < threads; ++t) {
+            workers.emplace_back([&, t] {
+                KeychainTokenStorage own{"test.group", testService(), "thread-" + std::to_string(t)};
+                for (int round = 0; round < rounds; ++round) {
+                    const Tokens tokens = sampleTokens("access-" + std::to_string(t) + "-" + std::to_string(round));
+                    own.save(tokens);
+                    if (own.load() != tokens) ++wrong;
+                }
+                own.clear();
+            });
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(KeychainError, TextNamesTheStatusAndItsMessage) {
