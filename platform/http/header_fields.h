@@ -30,7 +30,6 @@ std::string requestHeaderLine(std::string_view name, std::string_view value);
 class ResponseHeaderCollector {
 public:
     void addLine(std::string_view line);
-    const HTTPHeaders& headers() const noexcept { return headers_; }
     HTTPHeaders take() { return std::move(headers_); }
 
 private:

@@ -14,6 +14,8 @@ curl::SessionSettings CurlTransport::standardSettings(std::string userAgent) {
     using std::chrono::seconds;
     curl::SessionSettings settings;
     settings.userAgent = std::move(userAgent);
+    // One idle limit stands for both the session's wait for data and each
+    // request's own (60 s): the shorter one, which also bounds connecting.
     settings.connectTimeout = seconds(30);
     settings.idleTimeout = seconds(30);
     settings.totalTimeout = seconds(120);

@@ -38,7 +38,9 @@ DriveError transportFailure(Call call) {
     return DriveError::transport("");
 }
 
-HTTPRequest get(std::string url, HTTPHeaders headers = {}) { return HTTPRequest{"GET", std::move(url), std::move(headers), {}}; }
+HTTPRequest get(std::string url, HTTPHeaders headers = {}) {
+    return HTTPRequest{"GET", std::move(url), std::move(headers), {}};
+}
 
 std::string headerOr(const httplib::Request& request, const char* name, const char* absent) {
     return request.has_header(name) ? request.get_header_value(name) : absent;
