@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "core/sync/change_batch.h"
+
+namespace orvel {
+namespace {
+
+DriveItem item(std::string id, std::optional<std::string> parent = std::nullopt, std::int64_t version = 0) {
+    return DriveItem{.id = std::move(id), .parentId = std::move(parent), .name = "n", .version = version};
+}
+
+DriveItem trashed(std::string id) {
+    DriveItem result = item(std::move(id));
+    result.trashedAt = 1;
+    return result;
+}
+
+std::vector<std::string> ids(const std::vector<DriveItem>& items) {
+    std::vector<std::string> result;
+    for (const DriveItem& each : items) result.push_back(each.id);
+    return result;
+}
+
+using Ids = std::vector<std::string>;
+
+TEST(ParentFirst, MovesAncestorsBeforeTheirFirstDescendant) {
+    EXPECT_EQ(ids(parentFirst({item("X", "F"), item("F")})), (Ids{"F", "X"}));
+    EXPECT_EQ(ids(parentFirst({item("A"), item("C", "B"), item("B", "R"), item("R"), item("D")})),
+              (Ids{"A", "R", "B", "C", "D"}));
+    // Items whose parent is not in the list keep their order.
+    EXPECT_EQ(ids(parentFirst({item("b", "zz"), item("a", "yy")})), (Ids{"b", "a"}));
+    EXPECT_TRUE(parentFirst({}).empty());
+}
+
+TEST(ParentFirst, KeepsEachIdOnceWithItsLastValue) {
+    auto ordered = parentFirst({item("X", "F", 1), item("F"), item("X", "F", 2)});
+    ASSERT_EQ(ids(ordered), (Ids{"F", "X"}));
+    EXPECT_EQ(ordered[1].version, 2);
+}
+
+TEST(ParentFirst, BreaksCyclesAtTheEntryItem) {
+    EXPECT_EQ(ids(parentFirst({item("A", "B"), item("B", "A")})), (Ids{"B", "A"}));
+    EXPECT_EQ(ids(parentFirst({item("S", "S")})), (Ids{"S"}));
+    EXPECT_EQ(ids(parentFirst({item("A", "C"), item("B", "A"), item("C", "B")})), (Ids{"B", "C", "A"}));
+}
+
+TEST(ParentFirst, HandlesAChainAMillionDeepWithoutRecursion) {
+    constexpr int depth = 1'000'000;
+    std::vector<DriveItem> chain;
+    chain.reserve(depth);
+    // Deepest child first, so the whole chain is climbed from the first item.
+    for (int i = depth - 1; i >= 0; --i) {
+        chain.push_back(item(std::to_string(i), i == 0 ? std::nullopt : std::optional(std::to_string(i - 1))));
+    }
+    auto ordered = parentFirst(chain);
+    ASSERT_EQ(ordered.size(), static_cast<std::size_t>(depth));
+    EXPECT_EQ(ordered.front().id, "0");
+    EXPECT_EQ(ordered.back().id, std::to_string(depth - 1));
+}
+
+TEST(ChangeBatch, ReportsTrashedItemsAsDeletions) {
+    SyncPage page{9, false, {item("A"), item("B"), trashed("C")}, {"D", "C"}};
+    EXPECT_EQ(ChangeBatch(page), ChangeBatch({item("A"), item("B")}, {"D", "C"}));
+
+    SyncPage listedAndDeleted{1, false, {item("A"), item("E")}, {"A"}};
+    ChangeBatch batch(listedAndDeleted);
+    EXPECT_EQ(ids(batch.updates), (Ids{"E"}));
+    EXPECT_EQ(batch.deletions, (Ids{"A"}));
+}
+
+TEST(ChangeBatch, OrdersPageUpdatesParentsFirst) {
+    SyncPage page{1, false, {item("child", "dir"), item("dir")}, {}};
+    EXPECT_EQ(ids(ChangeBatch(page).updates), (Ids{"dir", "child"}));
+}
+
+TEST(ChangeBatch, MergeLetsTheLaterBatchDecide) {
+    ChangeBatch earlier({item("A")}, {"B"});
+    earlier.merge(ChangeBatch({item("B")}, {"A"}));
+    EXPECT_EQ(earlier, ChangeBatch({item("B")}, {"A"}));
+
+    ChangeBatch personal({item("X", "F"), item("G", std::nullopt, 1)}, {"D"});
+    personal.merge(ChangeBatch({item("F"), item("G", std::nullopt, 2)}, {"D", "E"}));
+    EXPECT_EQ(ids(personal.updates), (Ids{"F", "X", "G"}));
+    EXPECT_EQ(personal.updates[2].version, 2);
+    EXPECT_EQ(personal.deletions, (Ids{"D", "E"}));
+}
+
+TEST(ChangeBatch, IsEmptyOnlyWithoutUpdatesAndDeletions) {
+    EXPECT_TRUE(ChangeBatch().isEmpty());
+    EXPECT_FALSE(ChangeBatch({}, {"a"}).isEmpty());
+    EXPECT_FALSE(ChangeBatch({item("a")}, {}).isEmpty());
+}
+
+}  // namespace
+}  // namespace orvel
