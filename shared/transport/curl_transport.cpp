@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/bundle.h"
+
 namespace orvel {
 
 std::string userAgent(std::string_view appVersion) {
@@ -22,6 +24,8 @@ curl::SessionSettings CurlTransport::standardSettings(std::string userAgent) {
     settings.maxResponseBytes = maxResponseBytes;
     return settings;
 }
+
+CurlTransport::CurlTransport() : CurlTransport(userAgent(Bundle::main().appVersion())) {}
 
 CurlTransport::CurlTransport(std::string userAgent) : CurlTransport(standardSettings(std::move(userAgent))) {}
 

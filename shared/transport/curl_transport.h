@@ -27,6 +27,8 @@ public:
     // `maxResponseBytes`, no cache.
     static curl::SessionSettings standardSettings(std::string userAgent);
 
+    // With the User-Agent of the running program's bundle version.
+    CurlTransport();
     explicit CurlTransport(std::string userAgent);
     explicit CurlTransport(curl::SessionSettings settings);
 

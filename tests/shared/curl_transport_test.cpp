@@ -15,8 +15,10 @@
 
 #include "core/concurrency/cancellation.h"
 #include "core/http/drive_error.h"
+#include "platform/bundle.h"
 #include "tests/shared/loopback_server.h"
 #include "tests/shared/test_certificate.h"
+#include "tests/support/temp_folder.h"
 
 namespace orvel {
 namespace {
@@ -107,6 +109,12 @@ TEST_F(CurlTransportTest, SendsUserAgentAndReturnsHeadersUnderLowerCaseNames) {
     for (const auto& [name, value] : response.headers) {
         EXPECT_THAT(name, ::testing::Not(::testing::ContainsRegex("[A-Z]")));
     }
+}
+
+TEST_F(CurlTransportTest, DefaultUserAgentCarriesTheBundleVersion) {
+    CurlTransport bundled;
+
+    EXPECT_EQ(bundled.send(get(server.url("/agent"))).body, "OrvelDrive-macOS/" + Bundle::main().appVersion());
 }
 
 TEST_F(CurlTransportTest, FailureStatusIsAResponseWithItsBody) {
@@ -201,8 +209,8 @@ private:
 };
 
 TEST_F(CurlTransportTest, OtherProtocolsAreRefusedDirectlyAndOnRedirect) {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                       ("orvel-transport-" + std::to_string(::getpid()) + ".txt");
+    const test::TempFolder folder;
+    const std::filesystem::path file = folder / "local.txt";
     std::ofstream(file) << "local secret";
     const std::string fileURL = "file://" + file.string();
     OpenWatch watch(file);
@@ -220,7 +228,6 @@ TEST_F(CurlTransportTest, OtherProtocolsAreRefusedDirectlyAndOnRedirect) {
         EXPECT_EQ(transportFailure([&] { transport.send(get(url)); }).description(), notHTTP);
     }
     EXPECT_FALSE(watch.opened());
-    std::filesystem::remove(file);
 }
 
 TEST_F(CurlTransportTest, AuthorizationStaysWithTheOriginalHostOnRedirect) {
