@@ -144,18 +144,20 @@ void BM_Load(benchmark::State& state) {
     fileCounters(state, f);
 }
 
+void readAndParse(simdjson::dom::parser& parser, const Fixture& f, benchmark::State& state) {
+    auto text = simdjson::padded_string::load(f.file.string());
+    simdjson::dom::element root;
+    if (parser.parse(text.value()).get(root) != simdjson::SUCCESS) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(root);
+}
+
 // Baseline: the same file read into a padded buffer and parsed into a DOM,
 // nothing decoded, with one parser kept warm over all iterations (its buffers
 // are reused, so no fresh memory is touched for the DOM).
 void BM_BareReadAndParse(benchmark::State& state) {
     const Fixture& f = fixture(state.range(0));
     simdjson::dom::parser parser;
-    for (auto _ : state) {
-        auto text = simdjson::padded_string::load(f.file.string());
-        simdjson::dom::element root;
-        if (parser.parse(text.value()).get(root) != simdjson::SUCCESS) state.SkipWithError("parse failed");
-        benchmark::DoNotOptimize(root);
-    }
+    for (auto _ : state) readAndParse(parser, f, state);
     fileCounters(state, f);
 }
 
@@ -165,10 +167,7 @@ void BM_BareReadAndParseOneShot(benchmark::State& state) {
     const Fixture& f = fixture(state.range(0));
     for (auto _ : state) {
         simdjson::dom::parser parser;
-        auto text = simdjson::padded_string::load(f.file.string());
-        simdjson::dom::element root;
-        if (parser.parse(text.value()).get(root) != simdjson::SUCCESS) state.SkipWithError("parse failed");
-        benchmark::DoNotOptimize(root);
+        readAndParse(parser, f, state);
     }
     fileCounters(state, f);
 }
