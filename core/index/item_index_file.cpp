@@ -35,10 +35,10 @@ ItemIndex ItemIndex::decode(const json::Value& value) {
     index.format = object.required("format").int64();
     index.cursor = SyncAnchor::decode(object.required("cursor"));
     const json::Object items = object.required("items").object();
-    std::vector<ItemTable::Entry> entries;
+    ItemTable::Entries entries;
     entries.reserve(items.size());
     // Taken as written: the key, not the item's own id, is where it lives.
-    for (auto [id, item] : items) entries.emplace_back(id, DriveItem::decode(item));
+    for (auto [id, item] : items) entries.emplace_back(id, [&] { return DriveItem::decode(item); });
     index.items = ItemTable(std::move(entries));
     return index;
 }

@@ -6,20 +6,16 @@
 
 namespace orvel {
 
-ItemTable::Entry::Entry(std::string_view id, DriveItem item) : item_(std::move(item)) {
-    if (id != item_.id) otherId_ = std::string(id);
-}
-
 std::uint32_t ItemTable::hashOf(std::string_view id) noexcept {
     const std::size_t full = std::hash<std::string_view>{}(id);
     return static_cast<std::uint32_t>(full ^ (full >> 32));
 }
 
-ItemTable::ItemTable(std::vector<Entry> entries) : entries_(std::move(entries)) {
+ItemTable::ItemTable(Entries entries) : entries_(std::move(entries)) {
     if (entries_.size() >= emptySlot) throw std::length_error("too many items");
     if (indexAllEntries()) return;
     // Repeated ids (only in a file written by hand): one by one, the last one counts.
-    std::vector<Entry> repeated;
+    Entries repeated;
     repeated.swap(entries_);
     reserve(repeated.size());
     for (Entry& entry : repeated) assign(std::move(entry));

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/model/drive_item.h"
@@ -19,8 +20,15 @@ class ItemTable {
 public:
     class Entry {
     public:
-        Entry(std::string_view id, DriveItem item);
+        Entry(std::string_view id, DriveItem item) : item_(std::move(item)) { keepId(id); }
         explicit Entry(DriveItem item) : item_(std::move(item)) {}
+        // Builds the item in place from what `make` returns, sparing a move
+        // of the whole item (loading moves a hundred thousand of them).
+        template <typename Make>
+            requires std::is_invocable_r_v<DriveItem, Make>
+        Entry(std::string_view id, Make&& make) : item_(std::forward<Make>(make)()) {
+            keepId(id);
+        }
 
         // The id the item is stored under: normally its own id.
         const std::string& id() const noexcept { return otherId_ ? *otherId_ : item_.id; }
@@ -29,16 +37,21 @@ public:
         bool operator==(const Entry&) const = default;
 
     private:
+        void keepId(std::string_view id) {
+            if (id != item_.id) otherId_ = std::string(id);
+        }
+
         DriveItem item_;
         // Only a file written by hand stores an item under another id; the
         // common case keeps no second copy of the id.
         std::optional<std::string> otherId_;
     };
-    using const_iterator = std::vector<Entry>::const_iterator;
+    using Entries = std::vector<Entry>;
+    using const_iterator = Entries::const_iterator;
 
     ItemTable() = default;
     // The table of these entries; of entries with the same id the last one counts.
-    explicit ItemTable(std::vector<Entry> entries);
+    explicit ItemTable(Entries entries);
 
     std::size_t size() const noexcept { return entries_.size(); }
     bool empty() const noexcept { return entries_.empty(); }
@@ -81,7 +94,7 @@ private:
     bool indexAllEntries();
     void assign(Entry entry);
 
-    std::vector<Entry> entries_;
+    Entries entries_;
     std::vector<Slot> slots_;  // a power of two in size, at most half full
 };
 
