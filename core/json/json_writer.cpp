@@ -5,6 +5,8 @@
 
 #include <simdjson.h>
 
+#include "core/text/unicode.h"
+
 namespace orvel::json {
 
 void Writer::beforeValue() {
@@ -89,57 +91,37 @@ Writer& Writer::null() {
     return *this;
 }
 
-namespace {
-
-// Length of the valid UTF-8 sequence starting at `text[i]`, or 0 when invalid.
-std::size_t validSequenceLength(std::string_view text, std::size_t i) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char lead = byte(i);
-    std::size_t length = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
-    if (length == 0 || i + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    }
-    unsigned char second = byte(i + 1);
-    if (lead == 0xE0 && second < 0xA0) return 0;  // overlong
-    if (lead == 0xED && second > 0x9F) return 0;  // surrogate
-    if (lead == 0xF0 && second < 0x90) return 0;  // overlong
-    if (lead == 0xF4 && second > 0x8F) return 0;  // above U+10FFFF
-    return length;
-}
-
-}  // namespace
-
 void Writer::appendEscaped(std::string_view text) {
+    // Texts from the service are valid already; repair is the rare path.
+    if (!simdjson::validate_utf8(text.data(), text.size())) {
+        appendEscaped(unicode::toValidUtf8(text));
+        return;
+    }
     static constexpr char hex[] = "0123456789abcdef";
-    const bool valid = simdjson::validate_utf8(text.data(), text.size());
+    auto needsEscape = [](unsigned char c) { return c < 0x20 || c == '"' || c == '\\' || c == '/'; };
     out_.push_back('"');
+    std::size_t runStart = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!needsEscape(c)) continue;
+        out_.append(text.substr(runStart, i - runStart));
+        runStart = i + 1;
         switch (c) {
-            case '"': out_ += "\\\""; continue;
-            case '\\': out_ += "\\\\"; continue;
-            case '/': out_ += "\\/"; continue;
-            case '\b': out_ += "\\b"; continue;
-            case '\f': out_ += "\\f"; continue;
-            case '\n': out_ += "\\n"; continue;
-            case '\r': out_ += "\\r"; continue;
-            case '\t': out_ += "\\t"; continue;
-            default: break;
-        }
-        if (c < 0x20) {
-            out_ += "\\u00";
-            out_.push_back(hex[c >> 4]);
-            out_.push_back(hex[c & 0x0F]);
-        } else if (c < 0x80 || valid) {
-            out_.push_back(static_cast<char>(c));
-        } else if (std::size_t length = validSequenceLength(text, i)) {
-            out_.append(text.substr(i, length));
-            i += length - 1;
-        } else {
-            out_ += "\xEF\xBF\xBD";
+            case '"': out_ += "\\\""; break;
+            case '\\': out_ += "\\\\"; break;
+            case '/': out_ += "\\/"; break;
+            case '\b': out_ += "\\b"; break;
+            case '\f': out_ += "\\f"; break;
+            case '\n': out_ += "\\n"; break;
+            case '\r': out_ += "\\r"; break;
+            case '\t': out_ += "\\t"; break;
+            default:
+                out_ += "\\u00";
+                out_.push_back(hex[c >> 4]);
+                out_.push_back(hex[c & 0x0F]);
         }
     }
+    out_.append(text.substr(runStart));
     out_.push_back('"');
 }
 

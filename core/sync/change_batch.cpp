@@ -1,45 +1,85 @@
 #include "core/sync/change_batch.h"
 
-#include <string_view>
-#include <unordered_map>
-#include <unordered_set>
+#include "core/sync/id_table.h"
 
 namespace orvel {
 
-std::vector<DriveItem> parentFirst(const std::vector<DriveItem>& items) {
-    std::unordered_map<std::string_view, const DriveItem*> byId;
-    byId.reserve(items.size());
-    for (const DriveItem& item : items) byId[item.id] = &item;
+namespace {
 
-    // An id absent from `state` is unvisited.
-    enum class Visit { inProgress, placed };
-    std::unordered_map<std::string_view, Visit> state;
-    state.reserve(byId.size());
+// How far ahead the table loops prefetch: slots first, then the ids they point to.
+constexpr std::size_t slotLookahead = 16;
+constexpr std::size_t idLookahead = 8;
 
-    std::vector<DriveItem> ordered;
-    ordered.reserve(byId.size());
-    std::vector<const DriveItem*> chain;
-    for (const DriveItem& input : items) {
+constexpr std::uint32_t noPosition = UINT32_MAX;
+
+// The positions of `items` in parent-first order, each id once (at its last occurrence).
+std::vector<std::uint32_t> parentFirstOrder(const std::vector<DriveItem>& items) {
+    const std::size_t count = items.size();
+    std::vector<std::uint32_t> idHash(count), parentHash(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        idHash[i] = IdTable::hashOf(items[i].id);
+        if (items[i].parentId) parentHash[i] = IdTable::hashOf(*items[i].parentId);
+    }
+
+    // Each id stands for the position of its last occurrence.
+    IdTable lastPosition(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + slotLookahead < count) lastPosition.prefetch(idHash[i + slotLookahead]);
+        lastPosition.assign(items[i].id, idHash[i], static_cast<std::uint32_t>(i));
+    }
+
+    // Resolve every id and parent link to positions in one sequential pass, so
+    // the walk below touches only these small arrays.
+    std::vector<std::uint32_t> canonical(count), parent(count, noPosition);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + slotLookahead < count && items[i + slotLookahead].parentId) {
+            lastPosition.prefetch(parentHash[i + slotLookahead]);
+        }
+        if (i + idLookahead < count && items[i + idLookahead].parentId) {
+            lastPosition.prefetchId(parentHash[i + idLookahead]);
+        }
+        canonical[i] = *lastPosition.find(items[i].id, idHash[i]);
+        if (items[i].parentId) parent[i] = lastPosition.find(*items[i].parentId, parentHash[i]).value_or(noPosition);
+    }
+
+    enum Visit : std::uint8_t { unvisited, inProgress, placed };
+    std::vector<Visit> visit(count, unvisited);
+    std::vector<std::uint32_t> order;
+    order.reserve(count);
+    std::vector<std::uint32_t> chain;
+    for (std::size_t i = 0; i < count; ++i) {
         // Climb the parent links while they lead to unvisited items of the list;
         // the climb stops at a placed item or at one already on the chain (a cycle).
-        const DriveItem* current = byId[input.id];
-        while (current != nullptr && !state.contains(current->id)) {
-            state.emplace(current->id, Visit::inProgress);
+        for (std::uint32_t current = canonical[i]; current != noPosition && visit[current] == unvisited;
+             current = parent[current]) {
+            visit[current] = inProgress;
             chain.push_back(current);
-            const DriveItem* parent = nullptr;
-            if (current->parentId) {
-                auto found = byId.find(*current->parentId);
-                if (found != byId.end()) parent = found->second;
-            }
-            current = parent;
         }
         // The topmost ancestor goes first, the item that started the climb last.
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-            state[(*it)->id] = Visit::placed;
-            ordered.push_back(**it);
+            visit[*it] = placed;
+            order.push_back(*it);
         }
         chain.clear();
     }
+    return order;
+}
+
+}  // namespace
+
+std::vector<DriveItem> parentFirst(const std::vector<DriveItem>& items) {
+    std::vector<DriveItem> ordered;
+    std::vector<std::uint32_t> order = parentFirstOrder(items);
+    ordered.reserve(order.size());
+    for (std::uint32_t position : order) ordered.push_back(items[position]);
+    return ordered;
+}
+
+std::vector<DriveItem> parentFirst(std::vector<DriveItem>&& items) {
+    std::vector<DriveItem> ordered;
+    std::vector<std::uint32_t> order = parentFirstOrder(items);
+    ordered.reserve(order.size());
+    for (std::uint32_t position : order) ordered.push_back(std::move(items[position]));
     return ordered;
 }
 
@@ -50,22 +90,23 @@ ChangeBatch::ChangeBatch(const SyncPage& page) {
     for (const DriveItem& item : page.items) {
         if (item.isTrashed()) candidates.push_back(item.id);
     }
-    std::unordered_set<std::string_view> deleted(candidates.begin(), candidates.end());
+
+    IdTable deleted(candidates.size());
+    for (std::string_view id : candidates) {
+        if (deleted.insert(id, 0)) deletions.emplace_back(id);
+    }
 
     std::vector<DriveItem> live;
+    live.reserve(page.items.size());
     for (const DriveItem& item : page.items) {
         if (!item.isTrashed() && !deleted.contains(item.id)) live.push_back(item);
     }
-    updates = parentFirst(live);
-
-    std::unordered_set<std::string_view> seen;
-    for (std::string_view id : candidates) {
-        if (seen.insert(id).second) deletions.emplace_back(id);
-    }
+    updates = parentFirst(std::move(live));
 }
 
 void ChangeBatch::merge(const ChangeBatch& later) {
-    std::unordered_set<std::string_view> laterDeleted(later.deletions.begin(), later.deletions.end());
+    IdTable laterDeleted(later.deletions.size());
+    for (const std::string& id : later.deletions) laterDeleted.insert(id, 0);
 
     std::vector<DriveItem> combined;
     combined.reserve(updates.size() + later.updates.size());
@@ -73,18 +114,24 @@ void ChangeBatch::merge(const ChangeBatch& later) {
         if (!laterDeleted.contains(item.id)) combined.push_back(std::move(item));
     }
     combined.insert(combined.end(), later.updates.begin(), later.updates.end());
-    updates = parentFirst(combined);
+    updates = parentFirst(std::move(combined));
 
-    std::unordered_set<std::string> known(deletions.begin(), deletions.end());
-    for (const std::string& id : later.deletions) {
-        if (known.insert(id).second) deletions.push_back(id);
-    }
-
-    std::unordered_set<std::string_view> updatedAgain;
+    // An id updated by the later batch, and not deleted by it, is no longer a deletion.
+    IdTable updatedAgain(later.updates.size());
     for (const DriveItem& item : later.updates) {
-        if (!laterDeleted.contains(item.id)) updatedAgain.insert(item.id);
+        if (!laterDeleted.contains(item.id)) updatedAgain.insert(item.id, 0);
     }
-    std::erase_if(deletions, [&](const std::string& id) { return updatedAgain.contains(id); });
+    IdTable known(deletions.size() + later.deletions.size());
+    for (const std::string& id : deletions) known.insert(id, 0);
+    std::vector<std::string> merged;
+    merged.reserve(deletions.size() + later.deletions.size());
+    for (const std::string& id : deletions) {
+        if (!updatedAgain.contains(id)) merged.push_back(id);
+    }
+    for (const std::string& id : later.deletions) {
+        if (known.insert(id, 0) && !updatedAgain.contains(id)) merged.push_back(id);
+    }
+    deletions = std::move(merged);
 }
 
 }  // namespace orvel

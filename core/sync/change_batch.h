@@ -12,6 +12,8 @@ namespace orvel {
 // parent; each id once, with the value of its last occurrence. Parent cycles
 // cannot loop. Iterative, so arbitrarily deep chains cannot exhaust the stack.
 std::vector<DriveItem> parentFirst(const std::vector<DriveItem>& items);
+// The same, moving the items instead of copying them.
+std::vector<DriveItem> parentFirst(std::vector<DriveItem>&& items);
 
 // What one change enumeration reports: items to create or update, parents
 // first, and ids to delete; each id at most once per list.
