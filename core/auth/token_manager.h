@@ -26,7 +26,7 @@ namespace orvel {
 class TokenManager {
 public:
     // How long a refresh waits for the other program's refresh to finish.
-    static constexpr double lockTimeout = 20;
+    static constexpr RefreshLock::Seconds lockTimeout{20};
 
     // `meta` may be given to skip discovery; without `lock` nothing is locked.
     TokenManager(std::shared_ptr<TokenStorage> storage, OAuthClient oauth,

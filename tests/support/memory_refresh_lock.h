@@ -17,11 +17,10 @@ public:
     int uses() const noexcept { return uses_.load(); }
     double lastTimeout() const noexcept { return lastTimeout_.load(); }
 
-protected:
-    void runLocked(double timeout, const std::function<void()>& body) override {
+    void runLocked(Seconds timeout, const std::function<void()>& body) override {
         std::lock_guard guard(mutex_);
         ++uses_;
-        lastTimeout_ = timeout;
+        lastTimeout_ = timeout.count();
         if (beforeBody) beforeBody();
         body();
     }
