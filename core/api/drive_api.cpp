@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/concurrency/cancellation.h"
 #include "core/http/drive_error.h"
+#include "core/http/failure_folding.h"
 #include "core/http/form_encoding.h"
 #include "core/http/url_building.h"
 #include "core/json/json_writer.h"
@@ -77,14 +77,8 @@ HTTPRequest DriveAPI::bodyRequest(std::string_view method, std::string_view path
 HTTPResponse DriveAPI::send(const HTTPRequest& request) const {
     try {
         return transport_->send(request);
-    } catch (const DriveError&) {
-        throw;
-    } catch (const Cancelled&) {
-        throw;
-    } catch (const std::exception& error) {
-        throw DriveError::transport(error.what());
     } catch (...) {
-        throw DriveError::transport("the request failed");
+        rethrowAsDriveError();
     }
 }
 

@@ -1,7 +1,5 @@
 #include "core/auth/client_registration.h"
 
-#include "core/json/json_writer.h"
-
 namespace orvel {
 
 ClientRegistration ClientRegistration::decode(const json::Value& value) {
@@ -12,18 +10,6 @@ ClientRegistration ClientRegistration::decode(const json::Value& value) {
         for (json::Value uri : uris->array()) registration.redirect_uris->push_back(uri.string());
     }
     return registration;
-}
-
-std::string ClientRegistration::encoded() const {
-    json::Writer writer;
-    writer.beginObject().member("client_id", client_id);
-    if (redirect_uris) {
-        writer.key("redirect_uris").beginArray();
-        for (const auto& uri : *redirect_uris) writer.string(uri);
-        writer.endArray();
-    }
-    writer.endObject();
-    return writer.take();
 }
 
 }  // namespace orvel

@@ -14,8 +14,6 @@ struct ClientRegistration {
     std::optional<std::vector<std::string>> redirect_uris;
 
     static ClientRegistration decode(const json::Value& value);
-    // `redirect_uris` is left out when none.
-    std::string encoded() const;
 
     bool operator==(const ClientRegistration&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include "core/concurrency/cancellation.h"
 #include "core/http/drive_error.h"
+#include "core/http/failure_folding.h"
 
 namespace orvel {
 
@@ -83,14 +84,8 @@ Tokens TokenManager::refreshAndSave(const Tokens& current) {
         auto stored = storage_->load();
         if (stored && stored->refreshToken != current.refreshToken) return *stored;
         throw DriveError::notSignedIn();
-    } catch (const DriveError&) {
-        throw;
-    } catch (const Cancelled&) {
-        throw;
-    } catch (const std::exception& error) {
-        throw DriveError::transport(error.what());
     } catch (...) {
-        throw DriveError::transport("token refresh failed");
+        rethrowAsDriveError();
     }
 }
 
