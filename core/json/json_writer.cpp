@@ -73,7 +73,12 @@ Writer& Writer::number(double value) {
     if (!std::isfinite(value)) return null();
     beforeValue();
     char buffer[32];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    // Whole numbers beyond the 64-bit integers are written with an exponent:
+    // in plain digits a JSON reader takes them for integers it cannot hold.
+    constexpr double twoToThe63 = 9223372036854775808.0;
+    auto [end, error] = std::fabs(value) >= twoToThe63
+                            ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific)
+                            : std::to_chars(buffer, buffer + sizeof buffer, value);
     (void)error;
     out_.append(buffer, end);
     return *this;

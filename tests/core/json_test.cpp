@@ -28,7 +28,10 @@ TEST(JsonWriter, KeepsValidUtf8AndReplacesInvalidBytes) {
 }
 
 TEST(JsonWriter, WritesDoublesThatReadBackExactly) {
-    for (double value : {0.0, 1.5, -2.25, 1712345678.125, 1e21}) {
+    // Whole numbers beyond the 64-bit integers included: in plain digits a
+    // reader would take them for integers too large to hold.
+    for (double value : {0.0, 1.5, -2.25, 1712345678.125, 1e21, 9223372036854775807.0, -9223372036854775808.0,
+                         18446744073709551616.0, -1.8446744073709552e19, 1.5e300, 5e-324}) {
         Writer writer;
         writer.number(value);
         Document document = Document::parse(writer.text());

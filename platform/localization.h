@@ -1,0 +1,41 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/bundle.h"
+
+namespace orvel {
+
+// Stands in for the bundle's localised string tables: one JSON object of
+// key → text per language in "localization/<language>.json" of the bundle.
+class LocalizationTable {
+public:
+    LocalizationTable() = default;
+
+    // The table of `language` in `bundle`; empty when the bundle has none or
+    // it is not a JSON object (entries that are not text are skipped).
+    static LocalizationTable load(const Bundle& bundle, std::string_view language);
+
+    // Whether `bundle` holds a table for `language`.
+    static bool exists(const Bundle& bundle, std::string_view language);
+
+    // The table of the main bundle for the user's language, read once: the
+    // language applies from the next start of a program.
+    static const LocalizationTable& current();
+
+    const std::string& language() const noexcept { return language_; }
+
+    // The text of `key`; the key itself when the table has no text for it.
+    std::string text(std::string_view key) const;
+
+private:
+    std::string language_;
+    std::map<std::string, std::string, std::less<>> texts_;
+};
+
+// The text of `key` in the current table.
+std::string localized(std::string_view key);
+
+}  // namespace orvel

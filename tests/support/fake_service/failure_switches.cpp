@@ -1,0 +1,56 @@
+#include "tests/support/fake_service/failure_switches.h"
+
+namespace orvel::fake {
+
+void FailureSwitches::failNext(int count, int status, std::string body, std::string pathPrefix) {
+    add(count, std::move(pathPrefix), {Misbehaviour::Kind::fail, status, std::move(body), {}});
+}
+
+void FailureSwitches::delayNext(int count, std::chrono::milliseconds delay, std::string pathPrefix) {
+    add(count, std::move(pathPrefix), {Misbehaviour::Kind::delay, 0, {}, delay});
+}
+
+void FailureSwitches::answerNotJsonNext(int count, std::string pathPrefix, int status) {
+    add(count, std::move(pathPrefix), {Misbehaviour::Kind::notJson, status, {}, {}});
+}
+
+void FailureSwitches::dropConnectionNext(int count, std::string pathPrefix) {
+    add(count, std::move(pathPrefix), {Misbehaviour::Kind::dropConnection, 0, {}, {}});
+}
+
+void FailureSwitches::clear() {
+    std::lock_guard lock(mutex_);
+    switches_.clear();
+}
+
+std::optional<Misbehaviour> FailureSwitches::take(std::string_view path) {
+    std::lock_guard lock(mutex_);
+    for (auto it = switches_.begin(); it != switches_.end(); ++it) {
+        if (!path.starts_with(it->pathPrefix)) continue;
+        Misbehaviour misbehaviour = it->misbehaviour;
+        if (it->remaining != kAlways && --it->remaining == 0) switches_.erase(it);
+        return misbehaviour;
+    }
+    return std::nullopt;
+}
+
+void FailureSwitches::wait(std::chrono::milliseconds delay) {
+    std::unique_lock lock(mutex_);
+    stopped_.wait_for(lock, delay, [this] { return stopping_; });
+}
+
+void FailureSwitches::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    stopped_.notify_all();
+}
+
+void FailureSwitches::add(int count, std::string pathPrefix, Misbehaviour misbehaviour) {
+    if (count <= 0) return;
+    std::lock_guard lock(mutex_);
+    switches_.push_back({count, std::move(pathPrefix), std::move(misbehaviour)});
+}
+
+}  // namespace orvel::fake

@@ -1,0 +1,40 @@
+#include "tests/support/fake_service/http_answers.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace orvel::fake {
+
+std::string compactJson(const nlohmann::json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void answerJson(httplib::Response& response, int status, const nlohmann::json& body) {
+    response.status = status;
+    response.set_content(compactJson(body), "application/json");
+}
+
+void answerError(httplib::Response& response, int status, const std::string& code, const std::string& message) {
+    answerJson(response, status, {{"error", code}, {"message", message}});
+}
+
+void answerFailure(httplib::Response& response, const DriveFailure& failure) {
+    nlohmann::json body{{"error", failure.code}, {"message", failure.what()}};
+    if (failure.used) body["used"] = *failure.used;
+    if (failure.quota) body["quota"] = *failure.quota;
+    answerJson(response, failure.status, body);
+}
+
+void answerOAuthFailure(httplib::Response& response, const OAuthFailure& failure) {
+    response.set_header("Cache-Control", "no-store");
+    answerJson(response, failure.status, {{"error", failure.error}, {"error_description", failure.what()}});
+}
+
+std::string mediaType(const std::string& contentType) {
+    std::string type = contentType.substr(0, contentType.find(';'));
+    std::erase_if(type, [](unsigned char c) { return std::isspace(c); });
+    std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::tolower(c); });
+    return type;
+}
+
+}  // namespace orvel::fake
