@@ -12,9 +12,9 @@
 #include "core/http/http_types.h"
 #include "core/http/url.h"
 #include "core/model/drive_item.h"
-#include "core/naming/server_place.h"
 #include "core/model/service_records.h"
 #include "core/model/space.h"
+#include "core/naming/server_place.h"
 
 namespace orvel {
 

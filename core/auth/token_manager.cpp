@@ -5,6 +5,14 @@
 #include "core/http/failure_folding.h"
 
 namespace orvel {
+namespace {
+
+// The stored tokens replaced the rejected ones since it was handed out and may be used as they are.
+bool replacedSince(const Tokens& stored, const std::string& rejected, Date now) {
+    return stored.accessToken != rejected && stored.isFresh(now);
+}
+
+}  // namespace
 
 TokenManager::TokenManager(std::shared_ptr<TokenStorage> storage, OAuthClient oauth,
                            std::optional<ServerMetadata> meta, std::shared_ptr<RefreshLock> lock, Clock clock)
@@ -57,8 +65,7 @@ Tokens TokenManager::startRefresh(const std::string& rejected) {
     // caller's cancellation must not fail it for the others.
     CancellationScope detached{std::stop_token()};
     Tokens stored = loadOrNotSignedIn();
-    // Refreshed since the rejected token was handed out.
-    if (stored.accessToken != rejected && stored.isFresh(clock_())) return stored;
+    if (replacedSince(stored, rejected, clock_())) return stored;
     if (lock_) {
         return lock_->withLock(lockTimeout, [&] { return refreshUnderLock(rejected); });
     }
@@ -68,7 +75,7 @@ Tokens TokenManager::startRefresh(const std::string& rejected) {
 Tokens TokenManager::refreshUnderLock(const std::string& rejected) {
     Tokens stored = loadOrNotSignedIn();
     // The other program refreshed while this one waited for the lock.
-    if (stored.accessToken != rejected && stored.isFresh(clock_())) return stored;
+    if (replacedSince(stored, rejected, clock_())) return stored;
     return refreshAndSave(stored);
 }
 
