@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/http/http_types.h"
+#include "platform/http/session_settings.h"
+
+namespace orvel::curl {
+
+class ConnectionCache;
+
+// Bytes moved so far; a total is 0 while unknown.
+struct TransferProgress {
+    std::uint64_t sentBytes = 0;
+    std::uint64_t bytesToSend = 0;
+    std::uint64_t receivedBytes = 0;
+    std::uint64_t bytesToReceive = 0;
+};
+
+// Status and header fields (names in lower case) of the final response.
+struct ResponseHead {
+    int status = 0;
+    HTTPHeaders headers;
+};
+
+// One request over a session, performed once on the calling thread. Every
+// HTTP status is a result. Failures throw:
+// - `Cancelled` when the calling task's stop token (`currentStopToken()`) is
+//   triggered before or during the transfer;
+// - DriveError::transport("not an HTTP response") for a URL or redirect to a
+//   protocol other than http and https, or from https to http;
+// - DriveError::transport("response body too large") beyond the session's cap;
+// - DriveError::transport with libcurl's description of any other failure
+//   (never the URL or a header value);
+// - whatever the body sink or progress observer throws.
+class Transfer {
+public:
+    using BodySink = std::function<void(std::string_view chunk)>;
+    using ProgressObserver = std::function<void(const TransferProgress&)>;
+
+    Transfer(Transfer&&) noexcept;
+    Transfer& operator=(Transfer&&) noexcept;
+    ~Transfer();
+
+    // The request body; `bytes` must stay valid until perform() returns.
+    void setBody(std::string_view bytes);
+    // Receives the response body chunk by chunk; without one it is dropped.
+    void setBodySink(BodySink sink);
+    // Called as bytes move (and about once a second while waiting); may throw to stop.
+    void setProgressObserver(ProgressObserver observer);
+
+    ResponseHead perform();
+
+private:
+    friend class Session;
+    struct Impl;
+    Transfer(std::shared_ptr<const SessionSettings> settings, std::shared_ptr<ConnectionCache> cache,
+             std::string method, std::string url, const HTTPHeaders& headers);
+
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace orvel::curl
