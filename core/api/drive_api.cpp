@@ -96,7 +96,8 @@ HTTPResponse DriveAPI::perform(HTTPRequest request) const {
 }
 
 SyncPage DriveAPI::sync(Space space, std::int64_t cursor) const {
-    auto request = getRequest("/api/drive/sync", {{"cursor", std::to_string(cursor)}, {"space", std::string(rawValue(space))}});
+    auto request =
+        getRequest("/api/drive/sync", {{"cursor", std::to_string(cursor)}, {"space", std::string(rawValue(space))}});
     return decodeAnswer(perform(std::move(request)), SyncPage::decode);
 }
 

@@ -57,8 +57,9 @@ protected:
 
     std::shared_ptr<TokenManager> manager(std::optional<ServerMetadata> meta = ServerMetadata::fallback(issuer),
                                           bool locked = true, std::shared_ptr<TokenStorage> store = nullptr) {
-        return std::make_shared<TokenManager>(store ? store : storage, OAuthClient(transport, issuer, [] { return at(now); }),
-                                              std::move(meta), locked ? lock : nullptr, [] { return at(now); });
+        return std::make_shared<TokenManager>(store ? store : storage,
+                                              OAuthClient(transport, issuer, [] { return at(now); }), std::move(meta),
+                                              locked ? lock : nullptr, [] { return at(now); });
     }
 
     std::vector<std::string> urls() const {

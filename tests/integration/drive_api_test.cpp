@@ -35,8 +35,8 @@ TEST_F(DriveAPIRoundTrip, EveryOperationAgainstTheService) {
     EXPECT_EQ(inner.parentId, folder.id);
 
     const std::string bytes = "hello, drive";
-    const UploadTicket ticket =
-        api.startUpload({Space::personal, folder.id}, "notes.txt", static_cast<std::int64_t>(bytes.size()), "text/plain");
+    const UploadTicket ticket = api.startUpload({Space::personal, folder.id}, "notes.txt",
+                                                static_cast<std::int64_t>(bytes.size()), "text/plain");
     EXPECT_EQ(put(ticket.url, bytes, "text/plain").status, 200);
     const DriveItem file = api.completeUpload(ticket.item.id);
     EXPECT_EQ(file.size, static_cast<std::int64_t>(bytes.size()));
@@ -72,7 +72,9 @@ TEST_F(DriveAPIRoundTrip, ServiceRefusalsArriveAsDriveErrors) {
     const DriveItem folder = api.createFolder({Space::shared}, "team");
     EXPECT_EQ(thrown<DriveError>([&] { api.createFolder({Space::shared}, "a/b"); }), DriveError::badName());
     EXPECT_EQ(thrown<DriveError>([&] { api.list(Space::personal, "missing"); }), DriveError::notFound());
-    EXPECT_EQ(thrown<DriveError>([&] { api.completeUpload(api.startUpload({Space::shared, folder.id}, "f", 3, "a").item.id); }),
+    EXPECT_EQ(thrown<DriveError>([&] {
+                  api.completeUpload(api.startUpload({Space::shared, folder.id}, "f", 3, "a").item.id);
+              }),
               DriveError::notUploaded());
 
     service.failures().failNext(1, 503, R"({"error":"drive_off"})", "/api/drive/");

@@ -19,12 +19,13 @@ namespace {
 class LoopbackListener {
 public:
     LoopbackListener() {
-        server_.Get(std::string(OAuth::callbackPath), [this](const httplib::Request& request, httplib::Response& response) {
-            std::lock_guard guard(mutex_);
-            target_ = request.target;
-            response.set_header("Connection", "close");  // one answer per connection, as the real listener
-            response.set_content("signed in", "text/plain");
-        });
+        server_.Get(std::string(OAuth::callbackPath),
+                    [this](const httplib::Request& request, httplib::Response& response) {
+                        std::lock_guard guard(mutex_);
+                        target_ = request.target;
+                        response.set_header("Connection", "close");  // one answer per connection, as the real listener
+                        response.set_content("signed in", "text/plain");
+                    });
         port_ = static_cast<std::uint16_t>(server_.bind_to_any_port("127.0.0.1"));
         thread_ = std::jthread([this] { server_.listen_after_bind(); });
     }
@@ -49,10 +50,12 @@ protected:
     LoopbackListener listener;
 
     // Plays the browser: opens the authorization page and follows its
-    // redirect to the loopback listener; returns the target the listener got.
-    std::string authorizeInBrowser(const URL& page) {
+    // redirect to the loopback listener, which classifies what it received.
+    AuthorizationRequest::CallbackResult signInInBrowser(const AuthorizationRequest& request,
+                                                         const ServerMetadata& meta) {
+        const URL page = request.url(meta.authorization_endpoint, OAuth::scope);
         EXPECT_EQ(transport->send(HTTPRequest{"GET", page.text, {}, std::nullopt}).status, 200);
-        return listener.target();
+        return request.parseCallback(listener.target());
     }
 
     AuthorizationRequest signIn(const ServerMetadata& meta) {
@@ -67,7 +70,7 @@ TEST_F(OAuthFlowTest, AuthorizationCodeWithPKCEGivesWorkingTokens) {
     EXPECT_EQ(service.requestCount("/.well-known/oauth-authorization-server"), 1u);
     const AuthorizationRequest request = signIn(meta);
 
-    const auto callback = request.parseCallback(authorizeInBrowser(request.url(meta.authorization_endpoint, OAuth::scope)));
+    const auto callback = signInInBrowser(request, meta);
     const auto* code = std::get_if<AuthorizationRequest::Code>(&callback);
     ASSERT_TRUE(code);
 
@@ -91,7 +94,7 @@ TEST_F(OAuthFlowTest, AuthorizationCodeWithPKCEGivesWorkingTokens) {
 TEST_F(OAuthFlowTest, ACodeIsUselessWithoutItsVerifier) {
     const ServerMetadata meta = oauth().discover();
     const AuthorizationRequest request = signIn(meta);
-    const auto callback = request.parseCallback(authorizeInBrowser(request.url(meta.authorization_endpoint, OAuth::scope)));
+    const auto callback = signInInBrowser(request, meta);
     const auto* code = std::get_if<AuthorizationRequest::Code>(&callback);
     ASSERT_TRUE(code);
 
@@ -103,7 +106,7 @@ TEST_F(OAuthFlowTest, ARefusalReachesTheSignInAsDenied) {
     service.auth().setDenyAuthorization(true);
     const ServerMetadata meta = oauth().discover();
     const AuthorizationRequest request = signIn(meta);
-    const auto callback = request.parseCallback(authorizeInBrowser(request.url(meta.authorization_endpoint, OAuth::scope)));
+    const auto callback = signInInBrowser(request, meta);
     const auto* denied = std::get_if<AuthorizationRequest::Denied>(&callback);
     ASSERT_TRUE(denied);
     EXPECT_EQ(denied->error, "access_denied");
