@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/http/url.h"
+#include "core/json/json_reader.h"
+
+namespace orvel {
+
+// The authorization server's metadata (RFC 8414); members named as on the wire.
+struct ServerMetadata {
+    std::string issuer;
+    URL authorization_endpoint;
+    URL token_endpoint;
+    std::optional<URL> registration_endpoint;
+    std::optional<URL> revocation_endpoint;
+    std::optional<std::vector<std::string>> code_challenge_methods_supported;
+    std::optional<std::vector<std::string>> scopes_supported;
+
+    // The built-in endpoints under the issuer, used when discovery gives
+    // nothing usable: "<issuer without surrounding slashes>/oauth/...".
+    static ServerMetadata fallback(const URL& issuer);
+
+    // Members not listed above are ignored; a missing required member, a
+    // wrong type or a URL that does not parse is a `json::DecodeError`.
+    static ServerMetadata decode(const json::Value& value);
+
+    // Every endpoint is https, or http when the issuer itself is http: a
+    // discovery answer must not move the token exchange to a weaker channel.
+    bool endpointsSecureFor(const URL& issuer) const;
+
+    bool operator==(const ServerMetadata&) const = default;
+};
+
+}  // namespace orvel

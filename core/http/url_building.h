@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/http/url.h"
+
+namespace orvel {
+
+// "scheme://authority" + the base's path without its trailing "/"s + `path`
+// (which starts with "/"), so exactly one "/" joins them. The base's query
+// and fragment are not carried over.
+std::string appendingPath(const URL& base, std::string_view path);
+
+// Decodes "%XX" escapes; "+" stays a plus sign. None when an escape is
+// malformed or the decoded bytes are not valid UTF-8.
+std::optional<std::string> percentDecoded(std::string_view text);
+
+}  // namespace orvel
