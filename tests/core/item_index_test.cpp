@@ -113,13 +113,21 @@ TEST(ItemIndexFile, LoadsLenientItemNumbersAndTakesEntriesAsWritten) {
     const auto path = folder / "index-v1.json";
     writeFile(path, R"({"format":1,"cursor":{"personal":3,"shared":4},"extra":true,"items":{)"
                     R"("a":{"id":"a","space":"personal","kind":"file","name":"a.txt","size":"123","version":2.9},)"
-                    R"("key":{"id":"other","space":"shared","kind":"folder","name":"F"}}})");
+                    R"("key":{"id":"other","space":"shared","kind":"folder","name":"F"},)"
+                    R"("twice":{"id":"twice","space":"shared","kind":"file","name":"first"},)"
+                    R"("twice":{"id":"twice","space":"shared","kind":"file","name":"second"}}})");
     const ItemIndex loaded = ItemIndex::load(path);
     EXPECT_EQ(loaded.cursor, (SyncAnchor{3, 4}));
-    ASSERT_EQ(loaded.items.size(), 2u);
+    ASSERT_EQ(loaded.items.size(), 3u);
     EXPECT_EQ(loaded.items.at("a").size, 123);
     EXPECT_EQ(loaded.items.at("a").version, 2);
     EXPECT_EQ(loaded.items.at("key").id, "other");
+    EXPECT_FALSE(loaded.items.contains("other"));
+    EXPECT_EQ(loaded.items.at("twice").name, "second");
+
+    // Saved again, each entry keeps its key.
+    loaded.save(path);
+    EXPECT_EQ(ItemIndex::load(path), loaded);
 }
 
 TEST(ItemIndexFile, SaveCreatesPrivateFoldersAndLoadsBackEqual) {
