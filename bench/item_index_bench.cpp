@@ -136,7 +136,7 @@ void BM_Load(benchmark::State& state) {
         ItemIndex loaded = ItemIndex::load(f.file);
         if (loaded.items.size() != f.index.items.size()) state.SkipWithError("load lost items");
         benchmark::DoNotOptimize(loaded);
-        // Freeing the map is part of the holder's life, not of the load.
+        // Freeing the index is part of its holder's life, not of the load.
         state.PauseTiming();
         loaded = ItemIndex();
         state.ResumeTiming();
@@ -254,7 +254,7 @@ void BM_LiveItems(benchmark::State& state) {
 
 void BM_RecentsNewest20(benchmark::State& state) {
     const ItemIndex& index = fixture(state.range(0)).index;
-    const std::vector<std::string> labels{"конфликт", "münaqişə", "conflict", "conflict"};
+    const std::vector<std::string> labels{"конфликт", "münaqişə", "conflict", "Konflikt"};
     for (auto _ : state) {
         auto entries = orvel::Recents::entries(index, 20, labels);
         benchmark::DoNotOptimize(entries);
