@@ -76,6 +76,9 @@ struct LoadCase {
     std::optional<std::string> contents;  // none: no file at all
 };
 
+// Test listings show the case's name, not its bytes.
+void PrintTo(const LoadCase& loadCase, std::ostream* out) { *out << loadCase.name; }
+
 class LoadOfAnUnusableFile : public ::testing::TestWithParam<LoadCase> {};
 
 TEST_P(LoadOfAnUnusableFile, GivesAnEmptyIndex) {

@@ -14,6 +14,9 @@ struct TargetCase {
     std::optional<std::string> target;
 };
 
+// Test listings show the case's name, not its bytes.
+void PrintTo(const TargetCase& testCase, std::ostream* out) { *out << testCase.name; }
+
 class RequestTarget : public testing::TestWithParam<TargetCase> {};
 
 TEST_P(RequestTarget, ReadsOnlyACompleteGetLine) {

@@ -9,9 +9,9 @@ namespace {
 using testing::Answer;
 using testing::WireClient;
 
-class DriveApiTest : public ::testing::Test {
+class FakeServiceDriveApiTest : public ::testing::Test {
 protected:
-    DriveApiTest() { wire.setBearer(service.auth().issueTokens().accessToken); }
+    FakeServiceDriveApiTest() { wire.setBearer(service.auth().issueTokens().accessToken); }
 
     static std::string itemPath(const std::string& id, const std::string& rest = "") {
         return "/api/drive/items/" + WireClient::segment(id) + rest;
@@ -46,7 +46,7 @@ protected:
     WireClient signedClient{service.baseUrl()};
 };
 
-TEST_F(DriveApiTest, UploadNeedsTheBytesAtTheSignedURLBeforeItCompletes) {
+TEST_F(FakeServiceDriveApiTest, UploadNeedsTheBytesAtTheSignedURLBeforeItCompletes) {
     const Answer start = startUpload("hello.txt", 5);
     ASSERT_EQ(start.status, 200) << start.body;
     const std::string id = start.json()["item"]["id"];
@@ -72,7 +72,7 @@ TEST_F(DriveApiTest, UploadNeedsTheBytesAtTheSignedURLBeforeItCompletes) {
     EXPECT_EQ(putSigned(url, "again").status, 403) << "the upload URL ends with the upload";
 }
 
-TEST_F(DriveApiTest, SignedDownloadServesTheBytesWithoutABearerToken) {
+TEST_F(FakeServiceDriveApiTest, SignedDownloadServesTheBytesWithoutABearerToken) {
     const FakeItem file = service.drive().addFile(kShared, "a.pdf", "%PDF", std::nullopt, "application/pdf");
     const Answer signedUrl = wire.get(itemPath(file.id, "/url"));
     ASSERT_EQ(signedUrl.status, 200) << signedUrl.body;
@@ -85,14 +85,14 @@ TEST_F(DriveApiTest, SignedDownloadServesTheBytesWithoutABearerToken) {
     EXPECT_EQ(signedClient.get(target + "x").status, 403);
 }
 
-TEST_F(DriveApiTest, ItemIdsTravelAsOnePercentEncodedSegment) {
+TEST_F(FakeServiceDriveApiTest, ItemIdsTravelAsOnePercentEncodedSegment) {
     const FakeItem file = service.drive().addFile(kPersonal, "a.txt", "a");
     ASSERT_NE(file.id.find('/'), std::string::npos) << "ids must exercise path encoding";
     EXPECT_EQ(wire.get(itemPath(file.id, "/url")).status, 200);
     EXPECT_EQ(wire.get("/api/drive/items/" + file.id + "/url").status, 404) << "a raw slash adds a path level";
 }
 
-TEST_F(DriveApiTest, UploadsBeyondTheQuotaOrTheSizeLimitAreRefused) {
+TEST_F(FakeServiceDriveApiTest, UploadsBeyondTheQuotaOrTheSizeLimitAreRefused) {
     service.drive().addFile(kPersonal, "six.bin", "123456");
     service.drive().setQuota(10);
     const Answer over = startUpload("five.txt", 5);
@@ -108,7 +108,7 @@ TEST_F(DriveApiTest, UploadsBeyondTheQuotaOrTheSizeLimitAreRefused) {
     EXPECT_EQ(startUpload("limit.bin", kMaxFileSize).status, 200);
 }
 
-TEST_F(DriveApiTest, ContentReplacementBumpsTheVersionOnlyWithTheMatchingKey) {
+TEST_F(FakeServiceDriveApiTest, ContentReplacementBumpsTheVersionOnlyWithTheMatchingKey) {
     const FakeItem file = service.drive().addFile(kPersonal, "notes.txt", "old", std::nullopt, "text/plain");
     const Answer start = wire.post(itemPath(file.id, "/content"), {{"mime", "text/plain"}, {"size", 3}});
     ASSERT_EQ(start.status, 200) << start.body;
@@ -125,7 +125,7 @@ TEST_F(DriveApiTest, ContentReplacementBumpsTheVersionOnlyWithTheMatchingKey) {
     EXPECT_EQ(service.drive().contents(file.id), "new");
 }
 
-TEST_F(DriveApiTest, PatchRenamesAndMovesWithinASpaceOnly) {
+TEST_F(FakeServiceDriveApiTest, PatchRenamesAndMovesWithinASpaceOnly) {
     FakeDrive& drive = service.drive();
     const FakeItem folder = drive.addFolder(kPersonal, "Folder");
     const FakeItem sub = drive.addFolder(kPersonal, "Sub", folder.id);
@@ -166,7 +166,7 @@ TEST_F(DriveApiTest, PatchRenamesAndMovesWithinASpaceOnly) {
     EXPECT_FALSE(drive.item(file.id)->parentId);
 }
 
-TEST_F(DriveApiTest, ListingShowsLiveChildrenAndTheListedFolder) {
+TEST_F(FakeServiceDriveApiTest, ListingShowsLiveChildrenAndTheListedFolder) {
     const FakeItem folder = service.drive().addFolder(kPersonal, "Docs");
     service.drive().addFile(kPersonal, "b.txt", "b", folder.id);
     service.drive().trash(service.drive().addFile(kPersonal, "gone.txt", "g", folder.id).id);
@@ -184,7 +184,7 @@ TEST_F(DriveApiTest, ListingShowsLiveChildrenAndTheListedFolder) {
     EXPECT_EQ(wire.get("/api/drive/list?parent=" + WireClient::segment(folder.id) + "&space=shared").status, 404);
 }
 
-TEST_F(DriveApiTest, ChangeFeedPagesEachSpaceAndReportsTrashAndDeletions) {
+TEST_F(FakeServiceDriveApiTest, ChangeFeedPagesEachSpaceAndReportsTrashAndDeletions) {
     FakeDrive& drive = service.drive();
     drive.setPageSize(2);
     std::vector<std::string> created;
@@ -214,7 +214,7 @@ TEST_F(DriveApiTest, ChangeFeedPagesEachSpaceAndReportsTrashAndDeletions) {
     EXPECT_EQ(readFeed(kShared, sharedCursor, pages).size(), 1u);
 }
 
-TEST_F(DriveApiTest, TrashingAFolderTrashesItsContents) {
+TEST_F(FakeServiceDriveApiTest, TrashingAFolderTrashesItsContents) {
     const FakeItem folder = service.drive().addFolder(kPersonal, "Old");
     const FakeItem inside = service.drive().addFile(kPersonal, "x.txt", "1234", folder.id);
     const Answer answer = wire.post(itemPath(folder.id, "/trash"), nlohmann::json::object());
@@ -225,7 +225,7 @@ TEST_F(DriveApiTest, TrashingAFolderTrashesItsContents) {
     EXPECT_EQ(wire.post(itemPath("nope", "/trash"), nlohmann::json::object()).status, 404);
 }
 
-TEST_F(DriveApiTest, RequestBodiesMustBeTypedJson) {
+TEST_F(FakeServiceDriveApiTest, RequestBodiesMustBeTypedJson) {
     EXPECT_EQ(startUpload("a.txt", 1, "everyone").status, 400);
     EXPECT_EQ(wire.post("/api/drive/uploads",
                         {{"mime", "text/plain"}, {"name", "a"}, {"size", "1"}, {"space", kPersonal}}).status,
