@@ -12,7 +12,8 @@ TokenResponse TokenResponse::decode(const json::Value& value) {
     TokenResponse response;
     response.access_token = object.requiredString("access_token");
     response.token_type = object.optionalString("token_type");
-    response.expires_in = object.optionalInt64("expires_in");
+    // Whole seconds, however the server writes the number.
+    if (auto expiresIn = object.optional("expires_in")) response.expires_in = expiresIn->wholeNumber();
     response.refresh_token = object.optionalString("refresh_token");
     response.scope = object.optionalString("scope");
     return response;

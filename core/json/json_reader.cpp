@@ -1,5 +1,7 @@
 #include "core/json/json_reader.h"
 
+#include <cmath>
+
 namespace orvel::json {
 
 void Value::fail(std::string_view problem) const {
@@ -19,6 +21,14 @@ std::string_view Value::stringView() const {
 std::int64_t Value::int64() const {
     if (!isInt64()) fail("expected an integer");
     return element_.get_int64().value_unsafe();
+}
+
+std::int64_t Value::wholeNumber() const {
+    if (isInt64()) return int64();
+    const double value = number();
+    constexpr double limit = 9223372036854775808.0;  // 2^63
+    if (!(value >= -limit && value < limit) || std::trunc(value) != value) fail("expected a whole number");
+    return static_cast<std::int64_t>(value);
 }
 
 double Value::number() const {

@@ -46,6 +46,9 @@ public:
     std::string string() const { return std::string(stringView()); }
     // Only a JSON integer within range; a float or a string is an error.
     std::int64_t int64() const;
+    // A whole number, written as an integer or as a float without a fraction
+    // (3600.0, 3.6e3), within the signed 64-bit range.
+    std::int64_t wholeNumber() const;
     // Any JSON number, as a double.
     double number() const;
     bool boolean() const;

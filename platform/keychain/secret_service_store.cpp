@@ -145,6 +145,8 @@ std::optional<std::string> SecretServiceStore::load(const ItemAttributes& item) 
     requireUnlockedDefaultCollection();
     ErrorSlot error;
     ValuePtr value(secret_password_lookupv_binary_sync(itemSchema(), attributes.get(), nullptr, error.out()));
+    // The other program may delete the item between the search and the read: that is no item, not a failure.
+    if (error.get() && statusFor(*error.get()) == Status::itemNotFound) return std::nullopt;
     if (error.get()) fail(error);
     if (!value) return std::nullopt;
     gsize length = 0;

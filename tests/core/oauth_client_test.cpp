@@ -164,6 +164,21 @@ TEST_F(OAuthClientTest, RefreshKeepsWhatTheAnswerLeavesOut) {
     EXPECT_FALSE(rotated.isFresh(at(now - 1)));
 }
 
+TEST(TokenResponse, LifetimeIsAWholeNumberHoweverItIsWritten) {
+    auto lifetime = [](std::string_view expiresIn) {
+        std::string text = R"({"access_token":"a","expires_in":)" + std::string(expiresIn) + "}";
+        return json::decodeDocument(text, [](const json::Value& value) { return TokenResponse::decode(value); })
+            .expires_in;
+    };
+    EXPECT_EQ(lifetime("3600"), 3600);
+    EXPECT_EQ(lifetime("3600.0"), 3600);
+    EXPECT_EQ(lifetime("3.6e3"), 3600);
+    EXPECT_EQ(lifetime("null"), std::nullopt);
+    for (std::string_view rejected : {"3600.5", "\"3600\"", "1e300", "true"}) {
+        EXPECT_THROW(lifetime(rejected), json::DecodeError) << rejected;
+    }
+}
+
 TEST_F(OAuthClientTest, RefreshWithoutARefreshTokenSendsNothing) {
     Tokens withoutRefresh = current;
     withoutRefresh.refreshToken.reset();
