@@ -204,10 +204,18 @@ Transfer::Transfer(std::shared_ptr<const SessionSettings> settings, std::shared_
     : impl_(std::make_unique<Impl>()) {
     checkMethod(method);
     impl_->redirectProtocols = redirectProtocolsFor(url);
-    bool namesContentType = false;
-    bool namesExpect = false;
+    // Header names are case-insensitive: of two spellings of one name, the later value wins.
+    std::vector<std::pair<std::string_view, std::string_view>> fields;
     for (const auto& [name, value] : headers) {
         checkRequestHeader(name, value);
+        auto same = std::find_if(fields.begin(), fields.end(),
+                                 [&](const auto& field) { return equalsIgnoringCase(field.first, name); });
+        if (same != fields.end()) same->second = value;
+        else fields.emplace_back(name, value);
+    }
+    bool namesContentType = false;
+    bool namesExpect = false;
+    for (const auto& [name, value] : fields) {
         impl_->requestHeaders.append(requestHeaderLine(name, value));
         namesContentType = namesContentType || equalsIgnoringCase(name, "Content-Type");
         namesExpect = namesExpect || equalsIgnoringCase(name, "Expect");

@@ -17,6 +17,8 @@ TEST(DriveError, MapsStatusAndCodeToCases) {
         {400, R"({"error":"bad_parent"})", DriveError::badParent()},
         {400, R"({"error":"bad_name"})", DriveError::badName()},
         {400, R"({"error":"Bad_Name"})", DriveError::server(400, "Bad_Name")},
+        // A huge number under a key the client does not read spoils nothing.
+        {400, R"({"error":"bad_name","trace":123456789012345678901234567890})", DriveError::badName()},
         {400, "", DriveError::server(400)},
         {401, R"({"error":"plan_required"})", DriveError::notSignedIn()},
         {403, "", DriveError::readOnly()},

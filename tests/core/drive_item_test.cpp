@@ -35,6 +35,8 @@ TEST(FlexibleInt64, AcceptsIntegersTruncatedFloatsAndDecimalTexts) {
         {"-9223372036854775808", INT64_MIN},
         {"\"-9223372036854775808\"", INT64_MIN},
         {"-9223372036854775808.0", INT64_MIN},
+        // Beyond 64 bits an integer is the float it reads as, and -2^63 is in range.
+        {"-9223372036854775809", INT64_MIN},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(flexible(text), expected) << text;
 }
@@ -44,6 +46,7 @@ TEST(FlexibleInt64, RejectsEverythingElseWithADecodingError) {
         "\"12.5\"", "\" 12\"", "\"\"", "\"1e3\"", "\"9223372036854775808\"", "true", "{}", "[]", "null",
         // Floats outside [-2^63, 2^63), and integers above INT64_MAX which read as such floats.
         "1e300", "-1e300", "9223372036854775808", "18446744073709551615", "9.3e18",
+        "123456789012345678901234567890",
     };
     for (std::string_view text : rejected) EXPECT_THROW(flexible(text), json::DecodeError) << text;
 }

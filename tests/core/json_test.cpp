@@ -70,8 +70,29 @@ TEST(JsonReader, ErrorsNameTheKey) {
     }
 }
 
+TEST(JsonReader, ReadsIntegersBeyond64BitsAsFloats) {
+    // Other readers accept them, so an unread key holding one must not spoil the document.
+    Document document = Document::parse(
+        R"({"big":123456789012345678901234567890,"neg":-9223372036854775809,"max":9223372036854775807,)"
+        R"("umax":18446744073709551615,"text":"12345678901234567890123","f":1.5e-3,"e":2E+2})");
+    Object object = document.root().object();
+    EXPECT_DOUBLE_EQ(object.required("big").number(), 1.2345678901234568e29);
+    EXPECT_FALSE(object.required("big").isInt64());
+    EXPECT_DOUBLE_EQ(object.required("neg").number(), -9223372036854775808.0);
+    EXPECT_EQ(object.required("max").int64(), INT64_MAX);
+    EXPECT_TRUE(object.required("umax").isUint64());
+    EXPECT_EQ(object.requiredString("text"), "12345678901234567890123");
+    EXPECT_DOUBLE_EQ(object.required("f").number(), 0.0015);
+    EXPECT_DOUBLE_EQ(object.required("e").number(), 200);
+}
+
+TEST(JsonReader, SkipsALeadingByteOrderMark) {
+    Document document = Document::parse("\xEF\xBB\xBF{\"a\":1}");
+    EXPECT_EQ(document.root().object().required("a").int64(), 1);
+}
+
 TEST(JsonReader, RejectsMalformedDocuments) {
-    for (std::string_view text : {"", "{", "{\"a\":}", "nope", "{\"a\":1} x", "\"\xFF\""}) {
+    for (std::string_view text : {"", "{", "{\"a\":}", "nope", "{\"a\":1} x", "\"\xFF\"", "[1e400]", "[-]", "[01]"}) {
         EXPECT_THROW(Document::parse(text), DecodeError) << text;
     }
 }

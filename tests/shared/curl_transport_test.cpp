@@ -143,6 +143,8 @@ TEST_F(CurlTransportTest, SendsMethodBodyAndOnlyTheCallersHeaders) {
     const std::vector<Case> cases = {
         {"POST", R"({"name":"a"})", {{"Content-Type", "application/json"}}, R"(POST|application/json|{"name":"a"})"},
         {"POST", "grant_type=x", {}, "POST|none|grant_type=x"},
+        // One field per name whatever its spelling; the later value wins.
+        {"POST", "x", {{"Content-Type", "a/b"}, {"content-type", "application/json"}}, "POST|application/json|x"},
         {"POST", std::nullopt, {}, "POST|none|"},
         {"PUT", std::string(2 * 1024 * 1024, 'b'), {}, "PUT|none|" + std::string(2 * 1024 * 1024, 'b')},
         {"PATCH", "", {}, "PATCH|none|"},
@@ -341,15 +343,19 @@ private:
 class CurlTransportCancellation : public CurlTransportTest {
 protected:
     void SetUp() override {
-        server.routes().Get("/slow", [this](const httplib::Request&, httplib::Response& response) {
-            gate.arrive();
-            gate.waitUntilOpen();
+        server.routes().Get("/slow", [gate = gate](const httplib::Request&, httplib::Response& response) {
+            gate->arrive();
+            gate->waitUntilOpen();
             response.set_content("late", "text/plain");
         });
         CurlTransportTest::SetUp();
     }
 
-    Gate gate;  // destroyed (opened) before the server stops
+    // Opened before the servers stop; the handler keeps its own reference, so
+    // a handler still waking up never touches a destroyed gate.
+    ~CurlTransportCancellation() override { gate->open(); }
+
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
 };
 
 TEST_F(CurlTransportCancellation, CancelledTaskSendsNothing) {
@@ -367,7 +373,7 @@ TEST_F(CurlTransportCancellation, CancellingWhileWaitingThrowsCancelled) {
         CancellationScope scope(stop.get_token());
         transport.send(get(server.url("/slow")));
     });
-    gate.waitForArrival();
+    gate->waitForArrival();
     stop.request_stop();
 
     EXPECT_THROW(outcome.get(), Cancelled);
