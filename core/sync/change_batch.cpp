@@ -76,11 +76,36 @@ std::vector<DriveItem> parentFirst(const std::vector<DriveItem>& items) {
 }
 
 std::vector<DriveItem> parentFirst(std::vector<DriveItem>&& items) {
-    std::vector<DriveItem> ordered;
     std::vector<std::uint32_t> order = parentFirstOrder(items);
-    ordered.reserve(order.size());
-    for (std::uint32_t position : order) ordered.push_back(std::move(items[position]));
-    return ordered;
+    if (order.size() != items.size()) {
+        // Repeated ids: drop their earlier occurrences, moving the rest forward in place.
+        std::vector<std::uint32_t> compacted(items.size(), noPosition);
+        for (std::uint32_t position : order) compacted[position] = 0;
+        std::uint32_t next = 0;
+        for (std::uint32_t i = 0; i < items.size(); ++i) {
+            if (compacted[i] == noPosition) continue;
+            compacted[i] = next;
+            if (next != i) items[next] = std::move(items[i]);
+            ++next;
+        }
+        items.erase(items.begin() + next, items.end());
+        for (std::uint32_t& position : order) position = compacted[position];
+    }
+    // Applied in place, cycle by cycle: no second list of items is allocated,
+    // and items already in place are not moved at all.
+    for (std::uint32_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start) continue;
+        DriveItem first = std::move(items[start]);
+        std::uint32_t target = start;
+        for (std::uint32_t source = order[target]; source != start; source = order[target]) {
+            items[target] = std::move(items[source]);
+            order[target] = target;
+            target = source;
+        }
+        items[target] = std::move(first);
+        order[target] = target;
+    }
+    return std::move(items);
 }
 
 ChangeBatch::ChangeBatch(const SyncPage& page) {
@@ -108,13 +133,9 @@ void ChangeBatch::merge(const ChangeBatch& later) {
     IdTable laterDeleted(later.deletions.size());
     for (const std::string& id : later.deletions) laterDeleted.insert(id, 0);
 
-    std::vector<DriveItem> combined;
-    combined.reserve(updates.size() + later.updates.size());
-    for (DriveItem& item : updates) {
-        if (!laterDeleted.contains(item.id)) combined.push_back(std::move(item));
-    }
-    combined.insert(combined.end(), later.updates.begin(), later.updates.end());
-    updates = parentFirst(std::move(combined));
+    std::erase_if(updates, [&](const DriveItem& item) { return laterDeleted.contains(item.id); });
+    updates.insert(updates.end(), later.updates.begin(), later.updates.end());
+    updates = parentFirst(std::move(updates));
 
     // An id updated by the later batch, and not deleted by it, is no longer a deletion.
     IdTable updatedAgain(later.updates.size());

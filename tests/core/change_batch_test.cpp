@@ -2,6 +2,9 @@
 
 #include "core/sync/change_batch.h"
 
+#include <map>
+#include <random>
+
 namespace orvel {
 namespace {
 
@@ -42,6 +45,50 @@ TEST(ParentFirst, BreaksCyclesAtTheEntryItem) {
     EXPECT_EQ(ids(parentFirst({item("A", "B"), item("B", "A")})), (Ids{"B", "A"}));
     EXPECT_EQ(ids(parentFirst({item("S", "S")})), (Ids{"S"}));
     EXPECT_EQ(ids(parentFirst({item("A", "C"), item("B", "A"), item("C", "B")})), (Ids{"B", "C", "A"}));
+}
+
+// Lists with repeated ids, cycles and parents outside the list, ordered both by
+// copying and by moving in place: the same order, each id once with its last
+// value, every parent in the list before its child.
+TEST(ParentFirst, CopyingAndInPlaceOrderingAgreeOnRandomLists) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        const int size = static_cast<int>(random() % 40);
+        std::vector<DriveItem> items;
+        for (int i = 0; i < size; ++i) {
+            const int parent = static_cast<int>(random() % 30);
+            items.push_back(item(std::to_string(random() % 25),
+                                 parent < 25 ? std::optional(std::to_string(parent)) : std::nullopt, i));
+        }
+        const auto copied = parentFirst(items);
+        auto input = items;
+        const auto moved = parentFirst(std::move(input));
+        ASSERT_EQ(copied, moved);
+
+        std::map<std::string, std::int64_t> lastVersion;
+        for (const DriveItem& each : items) lastVersion[each.id] = each.version;
+        std::map<std::string, std::size_t> position;
+        for (std::size_t i = 0; i < moved.size(); ++i) {
+            ASSERT_TRUE(position.emplace(moved[i].id, i).second) << "repeated " << moved[i].id;
+            EXPECT_EQ(moved[i].version, lastVersion[moved[i].id]);
+        }
+        ASSERT_EQ(position.size(), lastVersion.size());
+        for (std::size_t i = 0; i < moved.size(); ++i) {
+            if (!moved[i].parentId || !position.contains(*moved[i].parentId)) continue;
+            // Only a cycle may put a parent after its child.
+            bool inCycle = false;
+            std::string current = *moved[i].parentId;
+            for (std::size_t steps = 0; steps <= moved.size() && !inCycle; ++steps) {
+                const DriveItem& step = moved[position[current]];
+                if (step.id == moved[i].id) inCycle = true;
+                if (!step.parentId || !position.contains(*step.parentId)) break;
+                current = *step.parentId;
+            }
+            if (!inCycle) {
+                EXPECT_LT(position[*moved[i].parentId], i) << moved[i].id;
+            }
+        }
+    }
 }
 
 TEST(ParentFirst, HandlesAChainAMillionDeepWithoutRecursion) {
