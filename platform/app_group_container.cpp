@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "core/files/path_component.h"
-#include "core/files/private_folder.h"
+#include "common/files/path_component.h"
+#include "common/files/private_folder.h"
 #include "platform/user_folders.h"
 
 namespace orvel {

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "core/files/atomic_file.h"
-#include "core/json/json_reader.h"
+#include "common/files/atomic_file.h"
+#include "common/json/json_reader.h"
 
 namespace orvel {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <system_error>
 
-#include "core/files/atomic_file.h"
-#include "core/files/path_component.h"
-#include "core/json/json_reader.h"
+#include "common/files/atomic_file.h"
+#include "common/files/path_component.h"
+#include "common/json/json_reader.h"
 #include "platform/preferred_languages.h"
 
 namespace orvel {

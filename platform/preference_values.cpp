@@ -1,7 +1,7 @@
 #include "platform/preference_values.h"
 
-#include "core/json/json_reader.h"
-#include "core/json/json_writer.h"
+#include "common/json/json_reader.h"
+#include "common/json/json_writer.h"
 
 namespace orvel {
 namespace {

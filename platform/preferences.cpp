@@ -7,10 +7,10 @@
 #include <cstring>
 #include <system_error>
 
-#include "core/files/atomic_file.h"
-#include "core/files/path_component.h"
-#include "core/files/private_folder.h"
-#include "core/files/unique_fd.h"
+#include "common/files/atomic_file.h"
+#include "common/files/path_component.h"
+#include "common/files/private_folder.h"
+#include "common/files/unique_fd.h"
 #include "platform/user_folders.h"
 
 namespace orvel {

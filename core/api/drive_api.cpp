@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include "core/http/drive_error.h"
-#include "core/http/failure_folding.h"
-#include "core/http/form_encoding.h"
-#include "core/http/url_building.h"
-#include "core/json/json_writer.h"
+#include "core/errors/drive_error.h"
+#include "core/errors/failure_folding.h"
+#include "common/http/percent_encoding.h"
+#include "common/json/json_writer.h"
 
 namespace orvel {
 namespace {
@@ -50,20 +49,19 @@ DriveAPI::DriveAPI(URL base, std::shared_ptr<HTTPTransport> transport, std::shar
 
 std::string DriveAPI::pathSegment(std::string_view id) { return percentEncode(id, "-_"); }
 
-std::string DriveAPI::requestURL(std::string_view path, Query query) const {
+std::string DriveAPI::requestURL(std::string_view path, QueryItems query) const {
     if (!base_.isHTTP()) throw DriveError::transport("the service base URL is not an http(s) URL");
     std::string text = appendingPath(base_, path);
-    std::sort(query.begin(), query.end());
-    for (std::size_t i = 0; i < query.size(); ++i) {
-        constexpr std::string_view unreserved = "-._~";
-        text += i == 0 ? '?' : '&';
-        text += percentEncode(query[i].first, unreserved) + "=" + percentEncode(query[i].second, unreserved);
+    if (!query.empty()) {
+        std::sort(query.begin(), query.end());
+        text += '?';
+        text += queryString(query);
     }
     if (!URL::parse(text)) throw DriveError::transport("the service base URL does not form request URLs");
     return text;
 }
 
-HTTPRequest DriveAPI::getRequest(std::string_view path, Query query) const {
+HTTPRequest DriveAPI::getRequest(std::string_view path, QueryItems query) const {
     return HTTPRequest{"GET", requestURL(path, std::move(query)), {{"Accept", std::string(jsonType)}}, std::nullopt};
 }
 
@@ -102,7 +100,7 @@ SyncPage DriveAPI::sync(Space space, std::int64_t cursor) const {
 }
 
 ListPage DriveAPI::list(Space space, const std::optional<std::string>& parent) const {
-    Query query{{"space", std::string(rawValue(space))}};
+    QueryItems query{{"space", std::string(rawValue(space))}};
     if (parent) query.emplace_back("parent", *parent);
     return decodeAnswer(perform(getRequest("/api/drive/list", std::move(query))), ListPage::decode);
 }

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "core/auth/token_manager.h"
-#include "core/http/http_types.h"
-#include "core/http/url.h"
+#include "common/http/http_types.h"
+#include "common/http/query_string.h"
+#include "common/http/url.h"
 #include "core/model/drive_item.h"
 #include "core/model/service_records.h"
 #include "core/model/space.h"
@@ -55,15 +56,13 @@ public:
     static std::string pathSegment(std::string_view id);
 
 private:
-    using Query = std::vector<std::pair<std::string, std::string>>;
-
-    HTTPRequest getRequest(std::string_view path, Query query) const;
+    HTTPRequest getRequest(std::string_view path, QueryItems query) const;
     HTTPRequest bodyRequest(std::string_view method, std::string_view path, std::string body) const;
     // Authorises and sends one request, resends it once after a 401 and
     // maps a failure status; returns the successful answer.
     HTTPResponse perform(HTTPRequest request) const;
     HTTPResponse send(const HTTPRequest& request) const;
-    std::string requestURL(std::string_view path, Query query) const;
+    std::string requestURL(std::string_view path, QueryItems query) const;
 
     URL base_;
     std::shared_ptr<HTTPTransport> transport_;

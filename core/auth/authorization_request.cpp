@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "core/auth/oauth_constants.h"
-#include "core/http/form_encoding.h"
-#include "core/http/url_building.h"
+#include "common/http/percent_encoding.h"
+#include "common/http/query_string.h"
 
 namespace orvel {
 namespace {
@@ -34,20 +34,18 @@ std::optional<QueryItems> queryItems(std::string_view query) {
 
 URL AuthorizationRequest::url(const URL& endpoint, std::string_view scope) const {
     std::string query = endpoint.query.value_or("");
-    auto add = [&query](std::string_view name, std::string_view value) {
-        constexpr std::string_view keep = "-._~:/";
-        if (!query.empty()) query.push_back('&');
-        query += percentEncode(name, keep);
-        query.push_back('=');
-        query += percentEncode(value, keep);
-    };
-    add("response_type", "code");
-    add("client_id", clientId);
-    add("redirect_uri", redirectURI);
-    add("scope", scope);
-    add("state", state);
-    add("code_challenge", pkce.challenge());
-    add("code_challenge_method", PKCE::method);
+    if (!query.empty()) query.push_back('&');
+    query += queryString(
+        {
+            {"response_type", "code"},
+            {"client_id", clientId},
+            {"redirect_uri", redirectURI},
+            {"scope", std::string(scope)},
+            {"state", state},
+            {"code_challenge", pkce.challenge()},
+            {"code_challenge_method", std::string(PKCE::method)},
+        },
+        URLSeparators::kept);
 
     // Only the endpoint's own items can still hold a "+"; no receiver may read it as a space.
     std::string text = endpoint.origin() + endpoint.path + "?";

@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "core/auth/pkce.h"
-#include "core/http/url.h"
+#include "common/http/url.h"
 
 namespace orvel {
 

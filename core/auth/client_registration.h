@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/json/json_reader.h"
+#include "common/json/json_reader.h"
 
 namespace orvel {
 

@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <string>
 
-#include "core/files/private_folder.h"
-#include "core/files/unique_fd.h"
-#include "core/http/drive_error.h"
+#include "common/files/private_folder.h"
+#include "common/files/unique_fd.h"
+#include "core/errors/drive_error.h"
 
 namespace orvel {
 namespace {

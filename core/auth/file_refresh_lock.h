@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "core/auth/refresh_lock.h"
-#include "core/concurrency/wait_clock.h"
+#include "common/concurrency/wait_clock.h"
 
 namespace orvel {
 

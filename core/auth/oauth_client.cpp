@@ -1,8 +1,7 @@
 #include "core/auth/oauth_client.h"
 
 #include "core/auth/oauth_constants.h"
-#include "core/http/url_building.h"
-#include "core/json/json_writer.h"
+#include "common/json/json_writer.h"
 
 namespace orvel {
 namespace {
@@ -10,7 +9,7 @@ namespace {
 constexpr std::string_view jsonType = "application/json";
 constexpr std::string_view formType = "application/x-www-form-urlencoded";
 
-HTTPRequest formRequest(const URL& endpoint, const FormPairs& form) {
+HTTPRequest formRequest(const URL& endpoint, const QueryItems& form) {
     return HTTPRequest{"POST", endpoint.text,
                        {{"Content-Type", std::string(formType)}, {"Accept", std::string(jsonType)}},
                        formEncoded(form)};
@@ -58,7 +57,7 @@ ClientRegistration OAuthClient::registerClient(const ServerMetadata& meta, std::
 
 Tokens OAuthClient::exchange(std::string_view code, const AuthorizationRequest& request,
                              const ServerMetadata& meta) const {
-    const FormPairs form{
+    const QueryItems form{
         {"grant_type", "authorization_code"},
         {"code", std::string(code)},
         {"code_verifier", request.pkce.verifier()},
@@ -70,7 +69,7 @@ Tokens OAuthClient::exchange(std::string_view code, const AuthorizationRequest& 
 
 Tokens OAuthClient::refresh(const Tokens& current, const ServerMetadata& meta) const {
     if (!current.refreshToken) throw OAuthError::invalidGrant();
-    const FormPairs form{
+    const QueryItems form{
         {"grant_type", "refresh_token"},
         {"refresh_token", *current.refreshToken},
         {"client_id", current.clientId},
@@ -78,7 +77,7 @@ Tokens OAuthClient::refresh(const Tokens& current, const ServerMetadata& meta) c
     return requestTokens(meta.token_endpoint, form, current.clientId, current);
 }
 
-Tokens OAuthClient::requestTokens(const URL& endpoint, const FormPairs& form, std::string clientId,
+Tokens OAuthClient::requestTokens(const URL& endpoint, const QueryItems& form, std::string clientId,
                                   const std::optional<Tokens>& previous) const {
     HTTPResponse response = transport_->send(formRequest(endpoint, form));
     if (response.status != 200) throw OAuthError::from(response.status, response.body);

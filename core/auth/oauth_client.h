@@ -9,10 +9,10 @@
 #include "core/auth/oauth_error.h"
 #include "core/auth/server_metadata.h"
 #include "core/auth/tokens.h"
-#include "core/http/form_encoding.h"
-#include "core/http/http_types.h"
-#include "core/http/url.h"
-#include "core/model/clock.h"
+#include "common/http/query_string.h"
+#include "common/http/http_types.h"
+#include "common/http/url.h"
+#include "common/time/clock.h"
 
 namespace orvel {
 
@@ -49,7 +49,7 @@ public:
     void revoke(std::string_view token, const ServerMetadata& meta) const noexcept;
 
 private:
-    Tokens requestTokens(const URL& endpoint, const FormPairs& form, std::string clientId,
+    Tokens requestTokens(const URL& endpoint, const QueryItems& form, std::string clientId,
                          const std::optional<Tokens>& previous) const;
 
     std::shared_ptr<HTTPTransport> transport_;

@@ -1,6 +1,6 @@
 #include "core/auth/oauth_error.h"
 
-#include "core/json/json_reader.h"
+#include "common/json/json_reader.h"
 
 namespace orvel {
 

@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/auth/base64url.h"
-#include "core/auth/secure_random.h"
-#include "core/auth/sha256.h"
+#include "common/encoding/base64url.h"
+#include "common/crypto/secure_random.h"
+#include "common/crypto/sha256.h"
 
 namespace orvel {
 

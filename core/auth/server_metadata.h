@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/http/url.h"
-#include "core/json/json_reader.h"
+#include "common/http/url.h"
+#include "common/json/json_reader.h"
 
 namespace orvel {
 

@@ -1,8 +1,8 @@
 #include "core/auth/token_manager.h"
 
-#include "core/concurrency/cancellation.h"
-#include "core/http/drive_error.h"
-#include "core/http/failure_folding.h"
+#include "common/concurrency/cancellation.h"
+#include "core/errors/drive_error.h"
+#include "core/errors/failure_folding.h"
 
 namespace orvel {
 namespace {

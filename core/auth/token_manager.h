@@ -10,7 +10,7 @@
 #include "core/auth/refresh_lock.h"
 #include "core/auth/server_metadata.h"
 #include "core/auth/token_storage.h"
-#include "core/model/clock.h"
+#include "common/time/clock.h"
 
 namespace orvel {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/auth/oauth_constants.h"
-#include "core/json/json_writer.h"
+#include "common/json/json_writer.h"
 
 namespace orvel {
 

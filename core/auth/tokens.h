@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "core/json/json_reader.h"
-#include "core/model/date.h"
+#include "common/json/json_reader.h"
+#include "common/time/date.h"
 
 namespace orvel {
 

@@ -1,6 +1,6 @@
 #include "core/index/item_index.h"
 
-#include "core/text/unicode.h"
+#include "common/text/unicode.h"
 
 namespace orvel {
 namespace {

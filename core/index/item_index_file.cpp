@@ -1,10 +1,10 @@
 #include "core/index/item_index.h"
 
-#include "core/files/atomic_file.h"
-#include "core/files/padded_file.h"
-#include "core/files/private_folder.h"
-#include "core/json/json_reader.h"
-#include "core/json/json_writer.h"
+#include "common/files/atomic_file.h"
+#include "common/files/padded_file.h"
+#include "common/files/private_folder.h"
+#include "common/json/json_reader.h"
+#include "common/json/json_writer.h"
 
 // The index file: {"cursor": {"personal": n, "shared": n}, "format": 1,
 // "items": {id: item, ...}}. The extension writes it; the application reads it

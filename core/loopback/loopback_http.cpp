@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/text/unicode.h"
+#include "common/text/unicode.h"
 
 namespace orvel::LoopbackHTTP {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/json/json_reader.h"
-#include "core/json/json_writer.h"
-#include "core/model/date.h"
+#include "common/json/json_reader.h"
+#include "common/json/json_writer.h"
+#include "common/time/date.h"
 #include "core/model/item_kind.h"
 #include "core/model/space.h"
 

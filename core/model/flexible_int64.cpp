@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/text/decimal.h"
+#include "common/text/decimal.h"
 
 namespace orvel {
 

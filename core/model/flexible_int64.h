@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/json/json_reader.h"
+#include "common/json/json_reader.h"
 
 namespace orvel {
 

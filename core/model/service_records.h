@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/http/url.h"
-#include "core/json/json_reader.h"
+#include "common/http/url.h"
+#include "common/json/json_reader.h"
 #include "core/model/drive_item.h"
 
 // The answers of the service's drive API. All are decoded only.

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "core/text/unicode.h"
+#include "common/text/unicode.h"
 
 namespace orvel::Naming {
 namespace {

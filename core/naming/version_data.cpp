@@ -1,6 +1,6 @@
 #include "core/naming/version_data.h"
 
-#include "core/text/decimal.h"
+#include "common/text/decimal.h"
 
 namespace orvel::VersionData {
 

@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "core/naming/naming.h"
-#include "core/text/unicode.h"
+#include "common/text/unicode.h"
 
 namespace orvel {
 namespace {

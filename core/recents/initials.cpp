@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/text/unicode.h"
+#include "common/text/unicode.h"
 
 namespace orvel::Initials {
 namespace {

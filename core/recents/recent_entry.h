@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/model/date.h"
+#include "common/time/date.h"
 #include "core/recents/file_category.h"
 
 namespace orvel {

@@ -1,8 +1,7 @@
 #include "core/sync/sync_anchor.h"
 
-#include <simdjson.h>
-
-#include "core/text/decimal.h"
+#include "common/text/decimal.h"
+#include "common/text/unicode.h"
 
 namespace orvel {
 
@@ -17,7 +16,7 @@ std::string SyncAnchor::description() const {
 }
 
 std::optional<SyncAnchor> SyncAnchor::fromData(std::string_view text) {
-    if (!simdjson::validate_utf8(text.data(), text.size())) return std::nullopt;
+    if (!unicode::isValidUtf8(text)) return std::nullopt;
     constexpr std::string_view prefix = "v1:";
     if (text.substr(0, prefix.size()) != prefix) return std::nullopt;
     text.remove_prefix(prefix.size());

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/json/json_reader.h"
-#include "core/json/json_writer.h"
+#include "common/json/json_reader.h"
+#include "common/json/json_writer.h"
 #include "core/model/space.h"
 
 namespace orvel {

@@ -2,17 +2,16 @@
 
 #include <algorithm>
 
-#include "core/http/drive_error.h"
+#include "common/text/ascii.h"
+#include "platform/http/transfer_error.h"
 
 namespace orvel::curl {
 namespace {
 
 bool isTokenCharacter(char c) noexcept {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    if (ascii::isAlphanumeric(c)) return true;
     return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
-
-char toLowerASCII(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string_view trimmed(std::string_view text) noexcept {
     constexpr std::string_view blanks = " \t\r\n";
@@ -29,13 +28,13 @@ bool isToken(std::string_view text) noexcept {
 }
 
 void checkMethod(std::string_view method) {
-    if (!isToken(method)) throw DriveError::transport("request method cannot be sent");
+    if (!isToken(method)) throw TransferError(TransferError::Kind::unsendableRequest, "request method cannot be sent");
 }
 
 void checkRequestHeader(std::string_view name, std::string_view value) {
-    if (!isToken(name)) throw DriveError::transport("request header name cannot be sent");
+    if (!isToken(name)) throw TransferError(TransferError::Kind::unsendableRequest, "request header name cannot be sent");
     if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
-        throw DriveError::transport("request header value holds a line break or NUL");
+        throw TransferError(TransferError::Kind::unsendableRequest, "request header value holds a line break or NUL");
     }
 }
 
@@ -59,8 +58,7 @@ void ResponseHeaderCollector::addLine(std::string_view line) {
     if (colon == std::string_view::npos) return;
     const std::string_view rawName = line.substr(0, colon);
     if (!isToken(rawName)) return;
-    std::string name(rawName);
-    std::transform(name.begin(), name.end(), name.begin(), toLowerASCII);
+    std::string name = ascii::lowercased(rawName);
     const std::string_view value = trimmed(line.substr(colon + 1));
     auto [entry, inserted] = headers_.try_emplace(std::move(name), value);
     if (!inserted) {

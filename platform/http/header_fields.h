@@ -3,18 +3,18 @@
 #include <string>
 #include <string_view>
 
-#include "core/http/http_types.h"
+#include "common/http/http_types.h"
 
 namespace orvel::curl {
 
 // An HTTP token: a method or a header field name.
 bool isToken(std::string_view text) noexcept;
 
-// Throws DriveError::transport when the method is not a token, so that no
+// Throws TransferError (unsendable request) when the method is not a token, so that no
 // request line can be forged through it.
 void checkMethod(std::string_view method);
 
-// Throws DriveError::transport for a field that would change the request's
+// Throws TransferError (unsendable request) for a field that would change the request's
 // framing: a name that is not a token, or a value holding CR, LF or NUL. The
 // error text never holds the value.
 void checkRequestHeader(std::string_view name, std::string_view value);

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "core/http/http_types.h"
+#include "common/http/http_types.h"
 #include "platform/http/session_settings.h"
 #include "platform/http/transfer.h"
 
@@ -20,9 +20,9 @@ public:
 
     const SessionSettings& settings() const noexcept { return *settings_; }
 
-    // Prepares one transfer. Throws DriveError::transport before anything is
-    // sent when the URL is not http or https ("not an HTTP response"), or the
-    // method or a header field cannot be sent as it is.
+    // Prepares one transfer. Throws TransferError before anything is sent when
+    // the URL is not http or https (not HTTP), or the method or a header field
+    // cannot be sent as it is (unsendable request).
     Transfer transfer(std::string method, std::string url, const HTTPHeaders& headers) const;
 
 private:

@@ -7,29 +7,25 @@
 #include <stop_token>
 #include <utility>
 
-#include "core/concurrency/cancellation.h"
-#include "core/http/drive_error.h"
+#include "common/concurrency/cancellation.h"
+#include "common/text/ascii.h"
 #include "platform/http/connection_cache.h"
 #include "platform/http/curl_handles.h"
 #include "platform/http/header_fields.h"
+#include "platform/http/transfer_error.h"
 
 namespace orvel::curl {
 namespace {
 
 const std::string notAnHTTPResponse = "not an HTTP response";
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) noexcept {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 // The protocols a redirect may lead to: never from https down to http.
 std::string redirectProtocolsFor(std::string_view url) {
     const auto colon = url.find(':');
     const std::string_view scheme = colon == std::string_view::npos ? std::string_view() : url.substr(0, colon);
-    if (equalsIgnoringCase(scheme, "https")) return "https";
-    if (equalsIgnoringCase(scheme, "http")) return "http,https";
-    throw DriveError::transport(notAnHTTPResponse);
+    if (ascii::equalIgnoringCase(scheme, "https")) return "https";
+    if (ascii::equalIgnoringCase(scheme, "http")) return "http,https";
+    throw TransferError(TransferError::Kind::notHTTP, notAnHTTPResponse);
 }
 
 std::uint64_t unsignedCount(curl_off_t count) noexcept { return count > 0 ? static_cast<std::uint64_t>(count) : 0; }
@@ -58,7 +54,7 @@ struct Transfer::Impl {
     template <typename Value>
     void set(CURLoption option, Value value) {
         const CURLcode code = curl_easy_setopt(handle.get(), option, value);
-        if (code != CURLE_OK) throw DriveError::transport(curl_easy_strerror(code));
+        if (code != CURLE_OK) throw TransferError(TransferError::Kind::failed, curl_easy_strerror(code));
     }
 
     void configure();
@@ -138,17 +134,17 @@ ResponseHead Transfer::Impl::finish(CURLcode result) {
     if (result == CURLE_OK) {
         long status = 0;
         curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status);
-        if (status <= 0) throw DriveError::transport(notAnHTTPResponse);
+        if (status <= 0) throw TransferError(TransferError::Kind::notHTTP, notAnHTTPResponse);
         cache->giveBack(std::move(handle));
         return ResponseHead{static_cast<int>(status), responseHeaders.take()};
     }
     // A cancelled task hears only that it was cancelled, whatever else went wrong.
     if (stopToken.stop_requested()) throw Cancelled();
     if (callbackFailure) std::rethrow_exception(callbackFailure);
-    if (bodyTooLarge || result == CURLE_FILESIZE_EXCEEDED) throw DriveError::transport("response body too large");
-    if (result == CURLE_UNSUPPORTED_PROTOCOL) throw DriveError::transport(notAnHTTPResponse);
+    if (bodyTooLarge || result == CURLE_FILESIZE_EXCEEDED) throw TransferError(TransferError::Kind::bodyTooLarge, "response body too large");
+    if (result == CURLE_UNSUPPORTED_PROTOCOL) throw TransferError(TransferError::Kind::notHTTP, notAnHTTPResponse);
     // libcurl's fixed text for the code: it never holds the URL or a header.
-    throw DriveError::transport(curl_easy_strerror(result));
+    throw TransferError(TransferError::Kind::failed, curl_easy_strerror(result));
 }
 
 std::size_t Transfer::Impl::onHeader(char* data, std::size_t size, std::size_t count, void* self) noexcept {
@@ -209,7 +205,7 @@ Transfer::Transfer(std::shared_ptr<const SessionSettings> settings, std::shared_
     for (const auto& [name, value] : headers) {
         checkRequestHeader(name, value);
         auto same = std::find_if(fields.begin(), fields.end(),
-                                 [&](const auto& field) { return equalsIgnoringCase(field.first, name); });
+                                 [&](const auto& field) { return ascii::equalIgnoringCase(field.first, name); });
         if (same != fields.end()) same->second = value;
         else fields.emplace_back(name, value);
     }
@@ -217,8 +213,8 @@ Transfer::Transfer(std::shared_ptr<const SessionSettings> settings, std::shared_
     bool namesExpect = false;
     for (const auto& [name, value] : fields) {
         impl_->requestHeaders.append(requestHeaderLine(name, value));
-        namesContentType = namesContentType || equalsIgnoringCase(name, "Content-Type");
-        namesExpect = namesExpect || equalsIgnoringCase(name, "Expect");
+        namesContentType = namesContentType || ascii::equalIgnoringCase(name, "Content-Type");
+        namesExpect = namesExpect || ascii::equalIgnoringCase(name, "Expect");
     }
     // libcurl would add a form content type to bodies and "Expect: 100-continue"
     // to large ones; the request carries only the fields its caller set.

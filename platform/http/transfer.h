@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/http/http_types.h"
+#include "common/http/http_types.h"
 #include "platform/http/session_settings.h"
+#include "platform/http/transfer_error.h"
 
 namespace orvel::curl {
 
@@ -31,10 +32,11 @@ struct ResponseHead {
 // HTTP status is a result. Failures throw:
 // - `Cancelled` when the calling task's stop token (`currentStopToken()`) is
 //   triggered before or during the transfer;
-// - DriveError::transport("not an HTTP response") for a URL or redirect to a
-//   protocol other than http and https, or from https to http;
-// - DriveError::transport("response body too large") beyond the session's cap;
-// - DriveError::transport with libcurl's description of any other failure
+// - TransferError (not HTTP, "not an HTTP response") for a URL or redirect to
+//   a protocol other than http and https, or from https to http;
+// - TransferError (body too large, "response body too large") beyond the
+//   session's cap;
+// - TransferError (failed) with libcurl's description of any other failure
 //   (never the URL or a header value);
 // - whatever the body sink or progress observer throws.
 class Transfer {

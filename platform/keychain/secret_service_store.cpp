@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "common/text/unicode.h"
 #include "platform/keychain/secret_status.h"
 
 namespace orvel::secret {
@@ -88,8 +89,7 @@ const SecretSchema* itemSchema() {
 // The attribute table libsecret matches on; it points into `item`.
 HashTablePtr attributeTable(const ItemAttributes& item) {
     for (const std::string* text : {&item.service, &item.account, &item.group}) {
-        if (!g_utf8_validate(text->data(), static_cast<gssize>(text->size()), nullptr) ||
-            text->find('\0') != std::string::npos) {
+        if (!unicode::isValidUtf8(*text) || text->find('\0') != std::string::npos) {
             throw SecretStoreError(Status::badParameter);
         }
     }

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/http/url.h"
+#include "common/http/url.h"
 #include "platform/bundle.h"
 
 // Where both programs find the service, the shared groups and the files they

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/json/json_reader.h"
+#include "common/json/json_reader.h"
 #include "platform/keychain/secret_service_store.h"
 #include "platform/keychain/secret_status.h"
 #include "shared/keychain/keychain_error.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/model/date.h"
+#include "common/time/date.h"
 #include "platform/bundle.h"
 #include "platform/preferences.h"
 #include "shared/status/problem.h"

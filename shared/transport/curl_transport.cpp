@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/errors/drive_error.h"
 #include "platform/bundle.h"
 
 namespace orvel {
@@ -32,14 +33,20 @@ CurlTransport::CurlTransport(std::string userAgent) : CurlTransport(standardSett
 CurlTransport::CurlTransport(curl::SessionSettings settings) : session_(std::move(settings)) {}
 
 HTTPResponse CurlTransport::send(const HTTPRequest& request) {
-    curl::Transfer transfer = session_.transfer(request.method, request.url, request.headers);
-    if (request.body) transfer.setBody(*request.body);
-    HTTPResponse response;
-    transfer.setBodySink([&response](std::string_view chunk) { response.body.append(chunk); });
-    curl::ResponseHead head = transfer.perform();
-    response.status = head.status;
-    response.headers = std::move(head.headers);
-    return response;
+    try {
+        curl::Transfer transfer = session_.transfer(request.method, request.url, request.headers);
+        if (request.body) transfer.setBody(*request.body);
+        HTTPResponse response;
+        transfer.setBodySink([&response](std::string_view chunk) { response.body.append(chunk); });
+        curl::ResponseHead head = transfer.perform();
+        response.status = head.status;
+        response.headers = std::move(head.headers);
+        return response;
+    } catch (const curl::TransferError& error) {
+        // The drive and the authorization server see every request that
+        // produced no answer alike; the text says which failure it was.
+        throw DriveError::transport(error.what());
+    }
 }
 
 }  // namespace orvel

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/http/http_types.h"
+#include "common/http/http_types.h"
 #include "platform/http/session.h"
 
 namespace orvel {
@@ -34,7 +34,7 @@ public:
 
     // Every HTTP status is returned as a response, headers under lower-case
     // names. Throws `Cancelled` when the calling task is cancelled, otherwise
-    // DriveError::transport (see `curl::Transfer`).
+    // DriveError::transport with the text of the `curl::TransferError`.
     HTTPResponse send(const HTTPRequest& request) override;
 
 private:

@@ -8,7 +8,7 @@
 
 #include "core/auth/memory_token_storage.h"
 #include "core/auth/token_manager.h"
-#include "core/model/clock.h"
+#include "common/time/clock.h"
 #include "shared/transport/curl_transport.h"
 #include "tests/support/fake_service/fake_drive_service.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/concurrency/cancellation.h"
+#include "common/concurrency/cancellation.h"
 
 namespace orvel::test {
 

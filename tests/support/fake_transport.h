@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/http/http_types.h"
+#include "common/http/http_types.h"
 
 namespace orvel::test {
 

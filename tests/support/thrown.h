@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "core/auth/oauth_error.h"
-#include "core/http/drive_error.h"
+#include "core/errors/drive_error.h"
 
 namespace orvel {
 

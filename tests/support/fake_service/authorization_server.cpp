@@ -1,5 +1,6 @@
 #include "tests/support/fake_service/authorization_server.h"
 
+#include "tests/support/fake_service/ascii_case.h"
 #include "tests/support/fake_service/crypto.h"
 #include "tests/support/fake_service/service_failure.h"
 #include "tests/support/fake_service/url_text.h"
@@ -187,8 +188,8 @@ void AuthorizationServer::revoke(const std::string& token) {
 BearerVerdict AuthorizationServer::checkBearer(const std::string& header) const {
     constexpr std::string_view scheme = "bearer ";
     if (header.size() <= scheme.size()) return BearerVerdict::missing;
-    for (std::size_t i = 0; i < scheme.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(header[i])) != scheme[i]) return BearerVerdict::missing;
+    if (!equalIgnoringASCIICase(std::string_view(header).substr(0, scheme.size()), scheme)) {
+        return BearerVerdict::missing;
     }
     const std::string token = header.substr(scheme.size());
     std::lock_guard lock(mutex_);

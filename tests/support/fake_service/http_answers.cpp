@@ -1,7 +1,8 @@
 #include "tests/support/fake_service/http_answers.h"
 
-#include <algorithm>
 #include <cctype>
+
+#include "tests/support/fake_service/ascii_case.h"
 
 namespace orvel::fake {
 
@@ -33,8 +34,7 @@ void answerOAuthFailure(httplib::Response& response, const OAuthFailure& failure
 std::string mediaType(const std::string& contentType) {
     std::string type = contentType.substr(0, contentType.find(';'));
     std::erase_if(type, [](unsigned char c) { return std::isspace(c); });
-    std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::tolower(c); });
-    return type;
+    return lowercasedASCII(type);
 }
 
 }  // namespace orvel::fake

@@ -1,17 +1,12 @@
 #include "tests/support/fake_service/request_log.h"
 
-#include <algorithm>
-#include <cctype>
+#include "tests/support/fake_service/ascii_case.h"
 
 namespace orvel::fake {
 
 std::string RecordedRequest::header(std::string_view name) const {
     for (const auto& [key, value] : headers) {
-        if (std::equal(key.begin(), key.end(), name.begin(), name.end(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-            })) {
-            return value;
-        }
+        if (equalIgnoringASCIICase(key, name)) return value;
     }
     return {};
 }

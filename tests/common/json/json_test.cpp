@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "common/json/json_reader.h"
+#include "common/json/json_writer.h"
+
+namespace orvel::json {
+namespace {
+
+TEST(JsonWriter, WritesCompactJsonWithEscapedSlashes) {
+    Writer writer;
+    writer.beginObject()
+        .member("a", "x/y \"q\" \\ \n\t\x01")
+        .key("b").beginArray().integer(-5).boolean(true).null().endArray()
+        .key("c").beginObject().endObject()
+        .endObject();
+    EXPECT_EQ(writer.text(), R"({"a":"x\/y \"q\" \\ \n\t\u0001","b":[-5,true,null],"c":{}})");
+}
+
+TEST(JsonWriter, KeepsValidUtf8AndReplacesInvalidBytes) {
+    Writer valid;
+    valid.string("Мой диск é 😀");
+    EXPECT_EQ(valid.text(), "\"Мой диск é 😀\"");
+
+    Writer invalid;
+    invalid.string(std::string("a\xFF" "b\xC3", 4));
+    EXPECT_EQ(invalid.text(), "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\"");
+    EXPECT_NO_THROW(Document::parse(invalid.text()));
+}
+
+TEST(JsonWriter, WritesDoublesThatReadBackExactly) {
+    // Whole numbers beyond the 64-bit integers included: in plain digits a
+    // reader would take them for integers too large to hold.
+    for (double value : {0.0, 1.5, -2.25, 1712345678.125, 1e21, 9223372036854775807.0, -9223372036854775808.0,
+                         18446744073709551616.0, -1.8446744073709552e19, 1.5e300, 5e-324}) {
+        Writer writer;
+        writer.number(value);
+        Document document = Document::parse(writer.text());
+        EXPECT_EQ(document.root().number(), value) << writer.text();
+    }
+    Writer nan;
+    nan.number(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(nan.text(), "null");
+}
+
+TEST(JsonReader, DistinguishesAbsentNullAndPresent) {
+    Document document = Document::parse(R"({"a":null,"b":"x","n":3})");
+    Object object = document.root().object();
+    EXPECT_TRUE(object.find("a").has_value());
+    EXPECT_FALSE(object.optional("a").has_value());
+    EXPECT_FALSE(object.find("missing").has_value());
+    EXPECT_EQ(object.optionalString("b"), "x");
+    EXPECT_EQ(object.optionalInt64("n"), 3);
+    EXPECT_TRUE(object.required("a").isNull());
+}
+
+TEST(JsonReader, ErrorsNameTheKey) {
+    Document document = Document::parse(R"({"size":"x","count":1.5})");
+    Object object = document.root().object();
+    try {
+        object.required("name");
+        FAIL();
+    } catch (const DecodeError& error) {
+        EXPECT_NE(std::string(error.what()).find("\"name\""), std::string::npos) << error.what();
+    }
+    try {
+        object.required("count").int64();
+        FAIL();
+    } catch (const DecodeError& error) {
+        EXPECT_NE(std::string(error.what()).find("\"count\""), std::string::npos) << error.what();
+    }
+}
+
+TEST(JsonReader, ReadsIntegersBeyond64BitsAsFloats) {
+    // Other readers accept them, so an unread key holding one must not spoil the document.
+    Document document = Document::parse(
+        R"({"big":123456789012345678901234567890,"neg":-9223372036854775809,"max":9223372036854775807,)"
+        R"("umax":18446744073709551615,"text":"12345678901234567890123","f":1.5e-3,"e":2E+2})");
+    Object object = document.root().object();
+    EXPECT_DOUBLE_EQ(object.required("big").number(), 1.2345678901234568e29);
+    EXPECT_FALSE(object.required("big").isInt64());
+    EXPECT_DOUBLE_EQ(object.required("neg").number(), -9223372036854775808.0);
+    EXPECT_EQ(object.required("max").int64(), INT64_MAX);
+    EXPECT_TRUE(object.required("umax").isUint64());
+    EXPECT_EQ(object.requiredString("text"), "12345678901234567890123");
+    EXPECT_DOUBLE_EQ(object.required("f").number(), 0.0015);
+    EXPECT_DOUBLE_EQ(object.required("e").number(), 200);
+}
+
+TEST(JsonReader, SkipsALeadingByteOrderMark) {
+    Document document = Document::parse("\xEF\xBB\xBF{\"a\":1}");
+    EXPECT_EQ(document.root().object().required("a").int64(), 1);
+}
+
+TEST(JsonReader, RejectsMalformedDocuments) {
+    for (std::string_view text : {"", "{", "{\"a\":}", "nope", "{\"a\":1} x", "\"\xFF\"", "[1e400]", "[-]", "[01]"}) {
+        EXPECT_THROW(Document::parse(text), DecodeError) << text;
+    }
+}
+
+}  // namespace
+}  // namespace orvel::json

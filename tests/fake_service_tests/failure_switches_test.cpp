@@ -1,0 +1,87 @@
+#include "tests/fake_service_tests/wire_client.h"
+#include "tests/support/fake_service/fake_drive_service.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace orvel::fake {
+namespace {
+
+using testing::Answer;
+using testing::WireClient;
+
+class FailureSwitchesTest : public ::testing::Test {
+protected:
+    FailureSwitchesTest() { wire.setBearer(service.auth().issueTokens().accessToken); }
+
+    FakeDriveService service;
+    WireClient wire{service.baseUrl()};
+};
+
+TEST_F(FailureSwitchesTest, FailuresHitOnlyTheNextMatchingRequestsAndAreCounted) {
+    service.failures().failNext(2, 503, R"({"error":"drive_off"})", "/api/drive/sync");
+
+    EXPECT_EQ(wire.get("/api/drive/usage").status, 200) << "another path is not affected";
+    for (int i = 0; i < 2; ++i) {
+        const Answer failed = wire.get("/api/drive/sync?cursor=0&space=personal");
+        EXPECT_EQ(failed.status, 503);
+        EXPECT_EQ(failed.json()["error"], "drive_off");
+    }
+    EXPECT_EQ(wire.get("/api/drive/sync?cursor=0&space=personal").status, 200);
+    EXPECT_EQ(service.requestCount("/api/drive/sync"), 3u);
+    EXPECT_EQ(service.requestCount("/api/drive/usage"), 1u);
+}
+
+TEST_F(FailureSwitchesTest, FailuresCoverTheAuthorizationServerToo) {
+    service.failures().failNext(1, 404, "", "/.well-known/");
+    EXPECT_EQ(wire.get("/.well-known/oauth-authorization-server").status, 404);
+    EXPECT_EQ(wire.get("/.well-known/oauth-authorization-server").status, 200);
+}
+
+TEST_F(FailureSwitchesTest, AFailedRequestChangesNothing) {
+    service.failures().failNext(1, 500);
+    EXPECT_EQ(wire.post("/api/drive/folders", {{"name", "A"}, {"space", "personal"}}).status, 500);
+    EXPECT_TRUE(service.drive().items().empty());
+}
+
+TEST_F(FailureSwitchesTest, NotJsonAnswersASuccessStatusWithGarbage) {
+    service.failures().answerNotJsonNext(1, "/api/drive/usage");
+    const Answer answer = wire.get("/api/drive/usage");
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_TRUE(nlohmann::json::parse(answer.body, nullptr, false).is_discarded());
+}
+
+TEST_F(FailureSwitchesTest, DroppedConnectionGivesNoAnswerAtAll) {
+    service.failures().dropConnectionNext(1, "/api/drive/usage");
+    const Answer dropped = wire.get("/api/drive/usage");
+    EXPECT_EQ(dropped.status, 0);
+    EXPECT_NE(dropped.error, httplib::Error::Success);
+    EXPECT_EQ(wire.get("/api/drive/usage").status, 200);
+}
+
+TEST_F(FailureSwitchesTest, DelayedRequestIsServedNormallyAfterwards) {
+    service.failures().delayNext(1, std::chrono::milliseconds(20));
+    EXPECT_EQ(wire.get("/api/drive/usage").status, 200);
+}
+
+TEST(FakeDriveServiceLifetime, StoppingDoesNotWaitForADelayedRequest) {
+    auto service = std::make_unique<FakeDriveService>();
+    service->failures().delayNext(FailureSwitches::kAlways, std::chrono::hours(1));
+    httplib::Client client(service->baseUrl());
+    client.set_read_timeout(0, 200'000);
+    EXPECT_FALSE(client.Get("/api/drive/usage"));
+    service.reset();  // would hang for an hour if the delay held the server's thread
+}
+
+TEST(FakeDriveServiceLifetime, EachServiceHasItsOwnPortAndState) {
+    FakeDriveService first;
+    FakeDriveService second;
+    EXPECT_NE(first.port(), second.port());
+    EXPECT_EQ(first.baseUrl(), "http://127.0.0.1:" + std::to_string(first.port()));
+    first.drive().addFolder(kPersonal, "Only here");
+    EXPECT_TRUE(second.drive().items().empty());
+}
+
+}  // namespace
+}  // namespace orvel::fake
