@@ -44,9 +44,11 @@ public:
     // and nothing is sent.
     Tokens refresh(const Tokens& current, const ServerMetadata& meta) const;
 
-    // Asks the server to revoke `token`. Never fails: without a revocation
-    // endpoint nothing is sent, and the answer or any failure is ignored.
-    void revoke(std::string_view token, const ServerMetadata& meta) const noexcept;
+    // Asks the server to revoke `token`, naming this public client by
+    // `clientId`: a server refuses revocation from a client that does not say
+    // who it is. Never fails: without a revocation endpoint nothing is sent,
+    // and the answer or any failure is ignored.
+    void revoke(std::string_view token, std::string_view clientId, const ServerMetadata& meta) const noexcept;
 
 private:
     Tokens requestTokens(const URL& endpoint, const FormPairs& form, std::string clientId,

@@ -186,18 +186,20 @@ TEST_F(OAuthClientTest, RefreshWithoutARefreshTokenSendsNothing) {
     EXPECT_EQ(transport->requestCount(), 0u);
 }
 
-TEST_F(OAuthClientTest, RevocationNeverFails) {
-    transport->answer(500).fail(std::runtime_error("unreachable"));
-    client.revoke("tok en", meta);
-    client.revoke("t2", meta);
-    ASSERT_EQ(transport->requestCount(), 2u);
+TEST_F(OAuthClientTest, RevocationNamesTheClientAndNeverFails) {
+    transport->answer(500).answer(400, R"({"error":"invalid_request"})").fail(std::runtime_error("unreachable"));
+    client.revoke("tok en", "client+1", meta);
+    client.revoke("t2", "client-1", meta);
+    client.revoke("t3", "client-1", meta);
+    ASSERT_EQ(transport->requestCount(), 3u);
     EXPECT_EQ(transport->request(0),
               (HTTPRequest{"POST", "https://drive.example/oauth/revoke",
-                           {{"Content-Type", "application/x-www-form-urlencoded"}}, "token=tok%20en"}));
+                           {{"Content-Type", "application/x-www-form-urlencoded"}},
+                           "token=tok%20en&client_id=client%2B1"}));
 
     meta.revocation_endpoint.reset();
-    client.revoke("t3", meta);
-    EXPECT_EQ(transport->requestCount(), 2u);
+    client.revoke("t4", "client-1", meta);
+    EXPECT_EQ(transport->requestCount(), 3u);
 }
 
 TEST(OAuthError, IsBuiltFromTheAnswer) {

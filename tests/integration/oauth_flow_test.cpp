@@ -81,14 +81,25 @@ TEST_F(OAuthFlowTest, AuthorizationCodeWithPKCEGivesWorkingTokens) {
     EXPECT_TRUE(service.auth().isAccessTokenActive(tokens.accessToken));
     EXPECT_TRUE(tokens.isFresh(systemNow()));
 
-    // Codes are single-use.
-    EXPECT_EQ(thrown<OAuthError>([&] { oauth().exchange(code->value, request, meta); }), OAuthError::invalidGrant());
-
-    // Sign-out revokes the refresh token, then the access token.
-    oauth().revoke(*tokens.refreshToken, meta);
-    oauth().revoke(tokens.accessToken, meta);
+    // Sign-out revokes the refresh token, then the access token; before the replay below, which would
+    // withdraw the whole grant by itself.
+    oauth().revoke(*tokens.refreshToken, tokens.clientId, meta);
+    oauth().revoke(tokens.accessToken, tokens.clientId, meta);
     EXPECT_FALSE(service.auth().isRefreshTokenActive(*tokens.refreshToken));
     EXPECT_FALSE(service.auth().isAccessTokenActive(tokens.accessToken));
+
+    // Codes are single-use.
+    EXPECT_EQ(thrown<OAuthError>([&] { oauth().exchange(code->value, request, meta); }), OAuthError::invalidGrant());
+}
+
+TEST_F(OAuthFlowTest, ARevokedRefreshTokenCanNoLongerBeRefreshed) {
+    const ServerMetadata meta = oauth().discover();
+    const Tokens tokens = stored(service.auth().issueTokens(), 3600);
+
+    oauth().revoke(*tokens.refreshToken, tokens.clientId, meta);
+    EXPECT_EQ(service.requestCount("/oauth/revoke"), 1u);
+    EXPECT_EQ(thrown<OAuthError>([&] { oauth().refresh(tokens, meta); }), OAuthError::invalidGrant());
+    EXPECT_FALSE(service.auth().isAccessTokenActive(tokens.accessToken)) << "the whole grant ends";
 }
 
 TEST_F(OAuthFlowTest, ACodeIsUselessWithoutItsVerifier) {
