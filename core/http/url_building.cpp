@@ -12,6 +12,25 @@ int hexValue(char c) {
     return -1;
 }
 
+std::optional<std::string> decoded(std::string_view text, bool plusIsSpace) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out.push_back(plusIsSpace && text[i] == '+' ? ' ' : text[i]);
+            continue;
+        }
+        if (i + 2 >= text.size()) return std::nullopt;
+        int high = hexValue(text[i + 1]);
+        int low = hexValue(text[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        out.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+    }
+    if (!simdjson::validate_utf8(out.data(), out.size())) return std::nullopt;
+    return out;
+}
+
 }  // namespace
 
 std::string appendingPath(const URL& base, std::string_view path) {
@@ -24,22 +43,11 @@ std::string appendingPath(const URL& base, std::string_view path) {
 }
 
 std::optional<std::string> percentDecoded(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out.push_back(text[i]);
-            continue;
-        }
-        if (i + 2 >= text.size()) return std::nullopt;
-        int high = hexValue(text[i + 1]);
-        int low = hexValue(text[i + 2]);
-        if (high < 0 || low < 0) return std::nullopt;
-        out.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
-    }
-    if (!simdjson::validate_utf8(out.data(), out.size())) return std::nullopt;
-    return out;
+    return decoded(text, false);
+}
+
+std::optional<std::string> formDecoded(std::string_view text) {
+    return decoded(text, true);
 }
 
 }  // namespace orvel

@@ -222,6 +222,14 @@ TEST_F(OAuthFlowTest, LaterRefusalsGoBackToTheClientWithItsState) {
     }
 }
 
+TEST_F(OAuthFlowTest, ADenialRedirectWritesTheSpacesOfItsDescriptionAsPlusSigns) {
+    const std::string clientId = registerClient();
+    service.auth().setDenyAuthorization(true);
+    const Answer answer = authorize(authorizationQuery(clientId));
+    EXPECT_EQ(answer.header("Location"),
+              redirect + "?error=access_denied&error_description=The+user+denied+access&state=" + state);
+}
+
 TEST_F(OAuthFlowTest, RegistrationTakesOnlyPublicClientsWithLoopbackRedirects) {
     const Answer remote = wire.post("/oauth/register", {{"redirect_uris", {"https://evil.example/callback"}}});
     EXPECT_EQ(remote.status, 400);

@@ -118,6 +118,8 @@ TEST_F(OAuthFlowTest, ARefusalReachesTheSignInAsDenied) {
     const ServerMetadata meta = oauth().discover();
     const AuthorizationRequest request = signIn(meta);
     const auto callback = signInInBrowser(request, meta);
+    // The description arrives form-encoded, its spaces written as "+".
+    EXPECT_NE(listener.target().find("error_description=The+user+denied+access"), std::string::npos);
     const auto* denied = std::get_if<AuthorizationRequest::Denied>(&callback);
     ASSERT_TRUE(denied);
     EXPECT_EQ(denied->error, "access_denied");

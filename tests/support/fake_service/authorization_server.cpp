@@ -110,6 +110,7 @@ std::string AuthorizationServer::authorize(const std::map<std::string, std::stri
     }
 
     const std::optional<std::string> state = get("state");
+    // The redirect's query is form-encoded (RFC 6749, appendix B): spaces travel as "+".
     const auto redirectWith = [&](FormPairs pairs) {
         if (state) pairs.emplace_back("state", *state);
         return *redirectUri + "?" + formEncode(pairs);
