@@ -38,7 +38,7 @@ ServerMetadata OAuthClient::discover() const {
     if (response.status == 200) {
         try {
             auto meta = json::decodeDocument(response.body, ServerMetadata::decode);
-            if (meta.endpointsSecureFor(issuer_)) return meta;
+            if (meta.isFor(issuer_) && meta.endpointsSecureFor(issuer_)) return meta;
         } catch (const json::DecodeError&) {
         }
     }

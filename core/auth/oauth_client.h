@@ -29,7 +29,8 @@ public:
     const URL& issuer() const noexcept { return issuer_; }
 
     // The server's metadata, or the built-in fallback when the answer is not
-    // 200, does not decode or names an endpoint over a weaker scheme than the issuer.
+    // 200, does not decode, names another issuer or names an endpoint over a
+    // weaker scheme than the issuer.
     ServerMetadata discover() const;
 
     // Registers this client ("register" is a C++ keyword); any 2xx answer is
