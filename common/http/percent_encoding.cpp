@@ -13,6 +13,25 @@ int hexValue(char c) {
     return -1;
 }
 
+std::optional<std::string> decoded(std::string_view text, bool plusIsSpace) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out.push_back(plusIsSpace && text[i] == '+' ? ' ' : text[i]);
+            continue;
+        }
+        if (i + 2 >= text.size()) return std::nullopt;
+        int high = hexValue(text[i + 1]);
+        int low = hexValue(text[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        out.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+    }
+    if (!unicode::isValidUtf8(out)) return std::nullopt;
+    return out;
+}
+
 }  // namespace
 
 std::string percentEncode(std::string_view text, std::string_view keep) {
@@ -33,22 +52,11 @@ std::string percentEncode(std::string_view text, std::string_view keep) {
 }
 
 std::optional<std::string> percentDecoded(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out.push_back(text[i]);
-            continue;
-        }
-        if (i + 2 >= text.size()) return std::nullopt;
-        int high = hexValue(text[i + 1]);
-        int low = hexValue(text[i + 2]);
-        if (high < 0 || low < 0) return std::nullopt;
-        out.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
-    }
-    if (!unicode::isValidUtf8(out)) return std::nullopt;
-    return out;
+    return decoded(text, false);
+}
+
+std::optional<std::string> formDecoded(std::string_view text) {
+    return decoded(text, true);
 }
 
 }  // namespace orvel

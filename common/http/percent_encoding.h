@@ -14,4 +14,9 @@ namespace orvel {
 // malformed or the decoded bytes are not valid UTF-8.
 [[nodiscard]] std::optional<std::string> percentDecoded(std::string_view text);
 
+// Decodes one name or value of an "application/x-www-form-urlencoded" text,
+// such as the query of an OAuth redirect: "+" is a space, "%2B" a plus sign.
+// None as for `percentDecoded`.
+[[nodiscard]] std::optional<std::string> formDecoded(std::string_view text);
+
 }  // namespace orvel

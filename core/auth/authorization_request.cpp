@@ -12,17 +12,17 @@ namespace {
 
 using QueryItems = std::map<std::string, std::string, std::less<>>;
 
-// Query items by name, values percent-decoded; the first of repeated names
-// wins. None when an item does not decode.
+// Query items by name; the redirect's query is form-encoded, so "+" is a
+// space. The first of repeated names wins. None when an item does not decode.
 std::optional<QueryItems> queryItems(std::string_view query) {
     QueryItems items;
     while (true) {
         std::size_t end = query.find('&');
         std::string_view item = query.substr(0, end);
         std::size_t equals = item.find('=');
-        auto name = percentDecoded(item.substr(0, equals));
+        auto name = formDecoded(item.substr(0, equals));
         auto value = equals == std::string_view::npos ? std::optional<std::string>("")
-                                                      : percentDecoded(item.substr(equals + 1));
+                                                      : formDecoded(item.substr(equals + 1));
         if (!name || !value) return std::nullopt;
         items.emplace(std::move(*name), std::move(*value));
         if (end == std::string_view::npos) return items;

@@ -46,6 +46,7 @@ struct AuthorizationRequest {
     URL url(const URL& endpoint, std::string_view scope) const;
 
     // Classifies the request target of one loopback request ("/callback?...").
+    // Its query is form-encoded: "+" is a space, "%2B" a plus sign.
     CallbackResult parseCallback(std::string_view target) const;
 };
 

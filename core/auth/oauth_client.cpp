@@ -37,7 +37,7 @@ ServerMetadata OAuthClient::discover() const {
     if (response.status == 200) {
         try {
             auto meta = json::decodeDocument(response.body, ServerMetadata::decode);
-            if (meta.endpointsSecureFor(issuer_)) return meta;
+            if (meta.isFor(issuer_) && meta.endpointsSecureFor(issuer_)) return meta;
         } catch (const json::DecodeError&) {
         }
     }
@@ -85,12 +85,12 @@ Tokens OAuthClient::requestTokens(const URL& endpoint, const QueryItems& form, s
     return Tokens::from(answer, std::move(clientId), previous, clock_());
 }
 
-void OAuthClient::revoke(std::string_view token, const ServerMetadata& meta) const noexcept {
+void OAuthClient::revoke(std::string_view token, std::string_view clientId, const ServerMetadata& meta) const noexcept {
     if (!meta.revocation_endpoint) return;
     try {
         HTTPRequest request{"POST", meta.revocation_endpoint->text,
                             {{"Content-Type", std::string(formType)}},
-                            formEncoded({{"token", std::string(token)}})};
+                            formEncoded({{"token", std::string(token)}, {"client_id", std::string(clientId)}})};
         transport_->send(request);
     } catch (...) {
         // Revocation is best effort: the local sign-out has already happened.

@@ -29,7 +29,8 @@ public:
     const URL& issuer() const noexcept { return issuer_; }
 
     // The server's metadata, or the built-in fallback when the answer is not
-    // 200, does not decode or names an endpoint over a weaker scheme than the issuer.
+    // 200, does not decode, names another issuer or names an endpoint over a
+    // weaker scheme than the issuer.
     ServerMetadata discover() const;
 
     // Registers this client ("register" is a C++ keyword); any 2xx answer is
@@ -44,9 +45,11 @@ public:
     // and nothing is sent.
     Tokens refresh(const Tokens& current, const ServerMetadata& meta) const;
 
-    // Asks the server to revoke `token`. Never fails: without a revocation
-    // endpoint nothing is sent, and the answer or any failure is ignored.
-    void revoke(std::string_view token, const ServerMetadata& meta) const noexcept;
+    // Asks the server to revoke `token`, naming this public client by
+    // `clientId`: a server refuses revocation from a client that does not say
+    // who it is. Never fails: without a revocation endpoint nothing is sent,
+    // and the answer or any failure is ignored.
+    void revoke(std::string_view token, std::string_view clientId, const ServerMetadata& meta) const noexcept;
 
 private:
     Tokens requestTokens(const URL& endpoint, const QueryItems& form, std::string clientId,

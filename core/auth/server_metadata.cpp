@@ -26,12 +26,16 @@ std::optional<URL> optionalURL(const json::Object& object, std::string_view key)
     return std::nullopt;
 }
 
+std::string_view withoutTrailingSlashes(std::string_view text) {
+    while (!text.empty() && text.back() == '/') text.remove_suffix(1);
+    return text;
+}
+
 }  // namespace
 
 ServerMetadata ServerMetadata::fallback(const URL& issuer) {
-    std::string_view text = issuer.text;
+    std::string_view text = withoutTrailingSlashes(issuer.text);
     while (!text.empty() && text.front() == '/') text.remove_prefix(1);
-    while (!text.empty() && text.back() == '/') text.remove_suffix(1);
     const std::string base(text);
     return ServerMetadata{
         .issuer = base,
@@ -63,6 +67,10 @@ bool ServerMetadata::endpointsSecureFor(const URL& issuer) const {
     auto secureIfPresent = [&](const std::optional<URL>& url) { return !url || secure(*url); };
     return secure(authorization_endpoint) && secure(token_endpoint) && secureIfPresent(registration_endpoint) &&
            secureIfPresent(revocation_endpoint);
+}
+
+bool ServerMetadata::isFor(const URL& issuer) const {
+    return withoutTrailingSlashes(this->issuer) == withoutTrailingSlashes(issuer.text);
 }
 
 }  // namespace orvel

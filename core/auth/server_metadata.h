@@ -31,6 +31,12 @@ struct ServerMetadata {
     // discovery answer must not move the token exchange to a weaker channel.
     bool endpointsSecureFor(const URL& issuer) const;
 
+    // The metadata names `issuer` as its own: the texts are equal but for
+    // trailing "/"s (a base URL is often configured with one, servers publish
+    // it without). Anything else differing means another server's metadata,
+    // which must not be used (the mix-up defence of RFC 8414, section 3.3).
+    [[nodiscard]] bool isFor(const URL& issuer) const;
+
     bool operator==(const ServerMetadata&) const = default;
 };
 

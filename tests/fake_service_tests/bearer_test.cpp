@@ -45,9 +45,9 @@ TEST_F(BearerTest, EveryDriveRequestNeedsALiveAccessToken) {
              return bearer(token);
          }, 401},
         {"revoked", [&](FakeDriveService& s) {
-             const std::string token = s.auth().issueTokens().accessToken;
-             s.auth().revoke(token);
-             return bearer(token);
+             const IssuedTokens issued = s.auth().issueTokens();
+             s.auth().revoke(issued.accessToken, issued.clientId);
+             return bearer(issued.accessToken);
          }, 401},
         {"without the drive scope", [&](FakeDriveService& s) {
              return bearer(s.auth().issueTokens(std::nullopt, "offline_access").accessToken);

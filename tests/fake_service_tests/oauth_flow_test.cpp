@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace orvel::fake {
 namespace {
@@ -221,6 +222,14 @@ TEST_F(OAuthFlowTest, LaterRefusalsGoBackToTheClientWithItsState) {
     }
 }
 
+TEST_F(OAuthFlowTest, ADenialRedirectWritesTheSpacesOfItsDescriptionAsPlusSigns) {
+    const std::string clientId = registerClient();
+    service.auth().setDenyAuthorization(true);
+    const Answer answer = authorize(authorizationQuery(clientId));
+    EXPECT_EQ(answer.header("Location"),
+              redirect + "?error=access_denied&error_description=The+user+denied+access&state=" + state);
+}
+
 TEST_F(OAuthFlowTest, RegistrationTakesOnlyPublicClientsWithLoopbackRedirects) {
     const Answer remote = wire.post("/oauth/register", {{"redirect_uris", {"https://evil.example/callback"}}});
     EXPECT_EQ(remote.status, 400);
@@ -280,7 +289,7 @@ TEST_F(TokenTest, RevocationStopsTheRevokedTokenAndARevokedRefreshTokenEndsItsAc
         SCOPED_TRACE(c.what);
         const IssuedTokens issued = service.auth().issueTokens();
         std::vector<std::pair<std::string, std::string>> form{
-            {"token", c.revokeRefresh ? issued.refreshToken : issued.accessToken}};
+            {"token", c.revokeRefresh ? issued.refreshToken : issued.accessToken}, {"client_id", issued.clientId}};
         form.insert(form.end(), c.extra.begin(), c.extra.end());
         EXPECT_EQ(wire.postForm("/oauth/revoke", form).status, 200);
 
@@ -288,7 +297,36 @@ TEST_F(TokenTest, RevocationStopsTheRevokedTokenAndARevokedRefreshTokenEndsItsAc
         EXPECT_EQ(wire.get("/api/drive/usage").status, 401);
         EXPECT_EQ(refresh(issued.refreshToken, issued.clientId).status, c.revokeRefresh ? 400 : 200);
     }
-    EXPECT_EQ(wire.postForm("/oauth/revoke", {{"token", "never-issued"}}).status, 200);
+    EXPECT_EQ(wire.postForm("/oauth/revoke", {{"token", "never-issued"}, {"client_id", tokens.clientId}}).status, 200);
+}
+
+TEST_F(TokenTest, RevocationIsRefusedAndRevokesNothingUnlessTheTokensOwnClientNamesItself) {
+    const IssuedTokens other = service.auth().issueTokens();
+    struct Case {
+        const char* what;
+        std::optional<std::string> clientId;
+        int status;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"no client_id", std::nullopt, 400, "invalid_request"},
+        {"empty client_id", "", 400, "invalid_request"},
+        {"another client's id", other.clientId, 400, "unauthorized_client"},
+        {"unknown client", "nobody", 401, "invalid_client"},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& token : {tokens.refreshToken, tokens.accessToken}) {
+            SCOPED_TRACE(std::string(c.what) + (token == tokens.accessToken ? ", access token" : ", refresh token"));
+            std::vector<std::pair<std::string, std::string>> form{{"token", token}};
+            if (c.clientId) form.emplace_back("client_id", *c.clientId);
+            const Answer refused = wire.postForm("/oauth/revoke", form);
+            EXPECT_EQ(refused.status, c.status) << refused.body;
+            EXPECT_EQ(refused.json()["error"], c.error);
+        }
+    }
+    EXPECT_TRUE(service.auth().isAccessTokenActive(tokens.accessToken));
+    EXPECT_TRUE(service.auth().isRefreshTokenActive(tokens.refreshToken));
+    EXPECT_EQ(refresh(tokens.refreshToken, tokens.clientId).status, 200);
 }
 
 TEST(Pkce, ChallengeIsTheS256TransformOfTheVerifier) {

@@ -106,7 +106,7 @@ TEST_F(DriveAPIRoundTrip, ARejectedTokenIsRefreshedOnceAndTheRequestRepeated) {
 }
 
 TEST_F(DriveAPIRoundTrip, ARevokedGrantEndsNotSignedIn) {
-    service.auth().revoke(*storage->load()->refreshToken);
+    service.auth().revoke(*storage->load()->refreshToken, storage->load()->clientId);
     Tokens rejected = *storage->load();
     rejected.accessToken = "revoked";
     storage->save(rejected);

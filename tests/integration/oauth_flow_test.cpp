@@ -65,6 +65,17 @@ protected:
     }
 };
 
+TEST_F(OAuthFlowTest, DiscoveryTakesTheServicesOwnMetadataWithOrWithoutATrailingSlash) {
+    const URL withSlash = URL::parse(service.baseUrl() + "/").value();
+    for (const URL& base : {issuer, withSlash}) {
+        SCOPED_TRACE(base.text);
+        const ServerMetadata meta = OAuthClient(transport, base).discover();
+        EXPECT_NE(meta, ServerMetadata::fallback(base)) << "the service's answer was not taken";
+        EXPECT_EQ(meta.issuer, service.baseUrl());
+        EXPECT_EQ(meta.scopes_supported, (std::vector<std::string>{"drive", "offline_access"}));
+    }
+}
+
 TEST_F(OAuthFlowTest, AuthorizationCodeWithPKCEGivesWorkingTokens) {
     const ServerMetadata meta = oauth().discover();
     EXPECT_EQ(service.requestCount("/.well-known/oauth-authorization-server"), 1u);
@@ -81,14 +92,25 @@ TEST_F(OAuthFlowTest, AuthorizationCodeWithPKCEGivesWorkingTokens) {
     EXPECT_TRUE(service.auth().isAccessTokenActive(tokens.accessToken));
     EXPECT_TRUE(tokens.isFresh(systemNow()));
 
-    // Codes are single-use.
-    EXPECT_EQ(thrown<OAuthError>([&] { oauth().exchange(code->value, request, meta); }), OAuthError::invalidGrant());
-
-    // Sign-out revokes the refresh token, then the access token.
-    oauth().revoke(*tokens.refreshToken, meta);
-    oauth().revoke(tokens.accessToken, meta);
+    // Sign-out revokes the refresh token, then the access token; before the replay below, which would
+    // withdraw the whole grant by itself.
+    oauth().revoke(*tokens.refreshToken, tokens.clientId, meta);
+    oauth().revoke(tokens.accessToken, tokens.clientId, meta);
     EXPECT_FALSE(service.auth().isRefreshTokenActive(*tokens.refreshToken));
     EXPECT_FALSE(service.auth().isAccessTokenActive(tokens.accessToken));
+
+    // Codes are single-use.
+    EXPECT_EQ(thrown<OAuthError>([&] { oauth().exchange(code->value, request, meta); }), OAuthError::invalidGrant());
+}
+
+TEST_F(OAuthFlowTest, ARevokedRefreshTokenCanNoLongerBeRefreshed) {
+    const ServerMetadata meta = oauth().discover();
+    const Tokens tokens = stored(service.auth().issueTokens(), 3600);
+
+    oauth().revoke(*tokens.refreshToken, tokens.clientId, meta);
+    EXPECT_EQ(service.requestCount("/oauth/revoke"), 1u);
+    EXPECT_EQ(thrown<OAuthError>([&] { oauth().refresh(tokens, meta); }), OAuthError::invalidGrant());
+    EXPECT_FALSE(service.auth().isAccessTokenActive(tokens.accessToken)) << "the whole grant ends";
 }
 
 TEST_F(OAuthFlowTest, ACodeIsUselessWithoutItsVerifier) {
@@ -107,6 +129,8 @@ TEST_F(OAuthFlowTest, ARefusalReachesTheSignInAsDenied) {
     const ServerMetadata meta = oauth().discover();
     const AuthorizationRequest request = signIn(meta);
     const auto callback = signInInBrowser(request, meta);
+    // The description arrives form-encoded, its spaces written as "+".
+    EXPECT_NE(listener.target().find("error_description=The+user+denied+access"), std::string::npos);
     const auto* denied = std::get_if<AuthorizationRequest::Denied>(&callback);
     ASSERT_TRUE(denied);
     EXPECT_EQ(denied->error, "access_denied");

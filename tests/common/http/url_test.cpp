@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/http/percent_encoding.h"
 #include "common/http/url.h"
 
 namespace orvel {
@@ -29,6 +30,28 @@ TEST(URL, RejectsWhatIsNotAnAbsoluteURLWithAHost) {
                                   "https://host:0/", "https://host:99999/", "https://host:12ab/",
                                   "https://ho st/", "https://host/a b", "https://hóst/", "1http://host/"}) {
         EXPECT_FALSE(URL::parse(text)) << text;
+    }
+}
+
+TEST(URLBuilding, FormDecodingReadsAPlusAsASpaceWherePercentDecodingKeepsIt) {
+    struct Case {
+        std::string_view text;
+        std::optional<std::string> percent;
+        std::optional<std::string> form;
+    };
+    const Case cases[] = {
+        {"a+b", "a+b", "a b"},
+        {"%2B+%2b", "+++", "+ +"},
+        {"a%20b+c", "a b+c", "a b c"},
+        {"%C3%A9+", "é+", "é "},
+        {"", "", ""},
+        {"+%2", std::nullopt, std::nullopt},
+        {"%zz+", std::nullopt, std::nullopt},
+        {"%FF", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(percentDecoded(c.text), c.percent) << c.text;
+        EXPECT_EQ(formDecoded(c.text), c.form) << c.text;
     }
 }
 

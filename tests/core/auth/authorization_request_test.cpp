@@ -41,16 +41,21 @@ TEST(AuthorizationRequest, URLKeepsTheEndpointsQueryFirstThenTheSevenItems) {
 TEST(AuthorizationRequest, CallbackClassification) {
     const std::pair<std::string_view, Result> cases[] = {
         {"/callback?state=st%2Bate&code=abc", Code{"abc"}},
-        {"/callback?code=a+b&state=st%2Bate", Code{"a+b"}},
+        {"/callback?code=a+b&state=st%2Bate", Code{"a b"}},
+        {"/callback?code=a%2Bb&state=st%2Bate", Code{"a+b"}},
         {"/callback?state=st%2Bate&code=first&code=second", Code{"first"}},
         {"/callback?state=st%2Bate&error=access_denied", Denied{"access_denied", std::nullopt}},
         {"/callback?state=st%2Bate&error=access_denied&error_description=User%20said%20no&code=abc",
          Denied{"access_denied", "User said no"}},
+        {"/callback?state=st%2Bate&error=access_denied&error_description=End-User+aborted+interaction",
+         Denied{"access_denied", "End-User aborted interaction"}},
+        {"/callback?state=st%2Bate&error=invalid+request&error_description=1%2B1+%3D+2",
+         Denied{"invalid request", "1+1 = 2"}},
         {"/callback?state=st%2Bate&error", Denied{"", std::nullopt}},
         // The state is checked before anything else.
         {"/callback?state=other&error=access_denied", NotOurs{}},
         {"/callback?error=access_denied&code=abc", NotOurs{}},
-        {"/callback?state=st+ate&code=abc", Code{"abc"}},  // "+" is no space
+        {"/callback?state=st+ate&code=abc", NotOurs{}},  // "+" is a space: another state
         {"/callback?state=ST%2BATE&code=abc", NotOurs{}},
         {"/callback?state=st%2Bate&state=other&code=abc", Code{"abc"}},
         {"/callback?state=other&state=st%2Bate&code=abc", NotOurs{}},

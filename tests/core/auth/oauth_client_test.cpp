@@ -45,6 +45,11 @@ constexpr std::string_view discovered = R"({"issuer":"https://drive.example",
     "authorization_endpoint":"https://auth.example/a","token_endpoint":"https://auth.example/t",
     "revocation_endpoint":"https://auth.example/r","scopes_supported":["drive"],"extra":true})";
 
+// A metadata answer naming `issuer`, with `members` after it.
+std::string metadataOf(std::string_view issuer, std::string_view members) {
+    return R"({"issuer":")" + std::string(issuer) + R"(",)" + std::string(members) + "}";
+}
+
 TEST_F(OAuthClientTest, DiscoveryUsesTheAnswerOnlyWhenItIsAUsable200) {
     struct Case {
         std::string_view issuer;
@@ -52,21 +57,22 @@ TEST_F(OAuthClientTest, DiscoveryUsesTheAnswerOnlyWhenItIsAUsable200) {
         std::string body;
         bool usesAnswer;
     };
-    const std::string httpToken = R"({"issuer":"i","authorization_endpoint":"https://a.example/a",
-        "token_endpoint":"http://a.example/t"})";
+    const std::string_view httpToken = R"("authorization_endpoint":"https://a.example/a",
+        "token_endpoint":"http://a.example/t")";
+    auto ofDrive = [](std::string_view members) { return metadataOf("https://drive.example", members); };
     const Case cases[] = {
         {"https://drive.example/", 200, std::string(discovered), true},
         {"https://drive.example/", 404, std::string(discovered), false},
         {"https://drive.example/", 201, std::string(discovered), false},
-        {"https://drive.example/", 200, R"({"issuer":"i","authorization_endpoint":"https://a.example/a"})", false},
+        {"https://drive.example/", 200, ofDrive(R"("authorization_endpoint":"https://a.example/a")"), false},
         {"https://drive.example/", 200, "<html>", false},
-        {"https://drive.example/", 200, R"({"issuer":"i","authorization_endpoint":"https://a.example/a",
-            "token_endpoint":"https://a.example/t","registration_endpoint":"not a url"})", false},
+        {"https://drive.example/", 200, ofDrive(R"("authorization_endpoint":"https://a.example/a",
+            "token_endpoint":"https://a.example/t","registration_endpoint":"not a url")"), false},
         // An https issuer never lets discovery move an endpoint to http; an http one (local testing) does.
-        {"https://drive.example/", 200, httpToken, false},
-        {"http://127.0.0.1:8080/", 200, httpToken, true},
-        {"https://drive.example/", 200, R"({"issuer":"i","authorization_endpoint":"https://a.example/a",
-            "token_endpoint":"https://a.example/t","revocation_endpoint":"http://a.example/r"})", false},
+        {"https://drive.example/", 200, ofDrive(httpToken), false},
+        {"http://127.0.0.1:8080/", 200, metadataOf("http://127.0.0.1:8080", httpToken), true},
+        {"https://drive.example/", 200, ofDrive(R"("authorization_endpoint":"https://a.example/a",
+            "token_endpoint":"https://a.example/t","revocation_endpoint":"http://a.example/r")"), false},
     };
     for (const auto& c : cases) {
         auto transport = std::make_shared<FakeTransport>();
@@ -78,6 +84,40 @@ TEST_F(OAuthClientTest, DiscoveryUsesTheAnswerOnlyWhenItIsAUsable200) {
         } else {
             EXPECT_EQ(meta, ServerMetadata::fallback(url(c.issuer))) << c.status << " " << c.body;
         }
+    }
+}
+
+TEST_F(OAuthClientTest, DiscoveryUsesOnlyMetadataNamingTheIssuerAskedFor) {
+    struct Case {
+        std::string_view asked;
+        std::string_view published;
+        bool usesAnswer;
+    };
+    const Case cases[] = {
+        {"https://drive.example/", "https://drive.example", true},
+        {"https://drive.example", "https://drive.example/", true},
+        {"https://drive.example", "https://drive.example", true},
+        {"https://x.example/tenant/", "https://x.example/tenant", true},
+        // Another server's metadata (a mix-up): nothing but trailing "/"s is forgiven.
+        {"https://drive.example/", "https://evil.example", false},
+        {"https://drive.example/", "https://drive.example.evil.example", false},
+        {"https://drive.example/", "https://drive.example/other", false},
+        {"https://x.example/tenant", "https://x.example", false},
+        {"https://drive.example/", "https://Drive.example", false},
+        {"https://drive.example/", "http://drive.example", false},
+        {"https://drive.example/", "https://drive.example:443", false},
+        {"https://drive.example/", "", false},
+    };
+    const std::string_view endpoints = R"("authorization_endpoint":"https://auth.example/a",
+        "token_endpoint":"https://auth.example/t","revocation_endpoint":"https://auth.example/r")";
+    for (const auto& c : cases) {
+        const std::string body = metadataOf(c.published, endpoints);
+        auto transport = std::make_shared<FakeTransport>();
+        transport->answer(200, body);
+        const ServerMetadata meta = OAuthClient(transport, url(c.asked)).discover();
+        EXPECT_EQ(meta, c.usesAnswer ? json::decodeDocument(body, ServerMetadata::decode)
+                                     : ServerMetadata::fallback(url(c.asked)))
+            << c.asked << " published " << c.published;
     }
 }
 
@@ -186,18 +226,20 @@ TEST_F(OAuthClientTest, RefreshWithoutARefreshTokenSendsNothing) {
     EXPECT_EQ(transport->requestCount(), 0u);
 }
 
-TEST_F(OAuthClientTest, RevocationNeverFails) {
-    transport->answer(500).fail(std::runtime_error("unreachable"));
-    client.revoke("tok en", meta);
-    client.revoke("t2", meta);
-    ASSERT_EQ(transport->requestCount(), 2u);
+TEST_F(OAuthClientTest, RevocationNamesTheClientAndNeverFails) {
+    transport->answer(500).answer(400, R"({"error":"invalid_request"})").fail(std::runtime_error("unreachable"));
+    client.revoke("tok en", "client+1", meta);
+    client.revoke("t2", "client-1", meta);
+    client.revoke("t3", "client-1", meta);
+    ASSERT_EQ(transport->requestCount(), 3u);
     EXPECT_EQ(transport->request(0),
               (HTTPRequest{"POST", "https://drive.example/oauth/revoke",
-                           {{"Content-Type", "application/x-www-form-urlencoded"}}, "token=tok%20en"}));
+                           {{"Content-Type", "application/x-www-form-urlencoded"}},
+                           "token=tok%20en&client_id=client%2B1"}));
 
     meta.revocation_endpoint.reset();
-    client.revoke("t3", meta);
-    EXPECT_EQ(transport->requestCount(), 2u);
+    client.revoke("t4", "client-1", meta);
+    EXPECT_EQ(transport->requestCount(), 3u);
 }
 
 TEST(OAuthError, IsBuiltFromTheAnswer) {

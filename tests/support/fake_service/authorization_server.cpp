@@ -111,6 +111,7 @@ std::string AuthorizationServer::authorize(const std::map<std::string, std::stri
     }
 
     const std::optional<std::string> state = get("state");
+    // The redirect's query is form-encoded (RFC 6749, appendix B): spaces travel as "+".
     const auto redirectWith = [&](FormPairs pairs) {
         if (state) pairs.emplace_back("state", *state);
         return *redirectUri + "?" + formEncode(pairs);
@@ -174,15 +175,22 @@ IssuedTokens AuthorizationServer::refresh(const std::string& refreshToken, const
     return issueLocked(record.grant);
 }
 
-void AuthorizationServer::revoke(const std::string& token) {
+void AuthorizationServer::revoke(const std::string& token, const std::string& clientId) {
     std::lock_guard lock(mutex_);
-    if (const auto access = accessTokens_.find(token); access != accessTokens_.end()) {
-        access->second.revoked = true;
+    if (!clients_.contains(clientId)) throw OAuthFailure::invalidClient("unknown client");
+    const auto access = accessTokens_.find(token);
+    const auto refresh = refreshTokens_.find(token);
+    const std::optional<std::size_t> grant = access != accessTokens_.end()     ? access->second.grant
+                                             : refresh != refreshTokens_.end() ? refresh->second.grant
+                                                                               : std::optional<std::size_t>();
+    if (!grant) return;
+    // Only the client a token was issued to may end it (RFC 7009, section 2.1).
+    if (grants_[*grant].clientId != clientId) {
+        throw OAuthFailure(400, "unauthorized_client", "the token was issued to another client");
     }
-    // Revoking a refresh token ends the authorization it belongs to (RFC 7009, section 2.1).
-    if (const auto refresh = refreshTokens_.find(token); refresh != refreshTokens_.end()) {
-        grants_[refresh->second.grant].revoked = true;
-    }
+    if (access != accessTokens_.end()) access->second.revoked = true;
+    // Revoking a refresh token ends the authorization it belongs to.
+    if (refresh != refreshTokens_.end()) grants_[*grant].revoked = true;
 }
 
 BearerVerdict AuthorizationServer::checkBearer(const std::string& header) const {

@@ -61,8 +61,10 @@ public:
     IssuedTokens exchangeCode(const std::string& code, const std::string& verifier, const std::string& clientId,
                               const std::string& redirectUri);
     IssuedTokens refresh(const std::string& refreshToken, const std::string& clientId);
-    // RFC 7009: unknown tokens are silently accepted.
-    void revoke(const std::string& token);
+    // RFC 7009: the public client names itself; an unknown client is refused
+    // (invalid_client), a token issued to another client is refused and left
+    // alive (unauthorized_client), an unknown token is silently accepted.
+    void revoke(const std::string& token, const std::string& clientId);
 
     // Checks the value of an "Authorization" header of a drive request.
     BearerVerdict checkBearer(const std::string& authorizationHeader) const;

@@ -139,7 +139,8 @@ void addOAuthRoutes(RouteTable& routes, AuthorizationServer& auth, const std::st
 
     routes.add("POST", "/oauth/revoke",
                answeringOAuthFailures([&auth](const httplib::Request& request, httplib::Response& response) {
-                   auth.revoke(required(formBody(request), "token"));
+                   const Params form = formBody(request);
+                   auth.revoke(required(form, "token"), required(form, "client_id"));
                    response.status = 200;
                }));
 }

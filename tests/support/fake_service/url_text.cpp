@@ -101,12 +101,17 @@ std::optional<FormPairs> parseForm(std::string_view text) {
 }
 
 std::string formEncode(const FormPairs& pairs) {
+    const auto encode = [](std::string_view text) {
+        std::string out;
+        for (const char c : text) out += c == ' ' ? std::string("+") : percentEncode(std::string_view(&c, 1));
+        return out;
+    };
     std::string out;
     for (const auto& [name, value] : pairs) {
         if (!out.empty()) out += '&';
-        out += percentEncode(name);
+        out += encode(name);
         out += '=';
-        out += percentEncode(value);
+        out += encode(value);
     }
     return out;
 }

@@ -29,7 +29,9 @@ using FormPairs = std::vector<std::pair<std::string, std::string>>;
 // A malformed escape gives no value.
 std::optional<FormPairs> parseForm(std::string_view text);
 
-// Builds a query text from pairs, each name and value percent-encoded.
+// Builds a form-encoded body or query text from pairs as a browser's form
+// does: a space becomes "+", anything else outside ASCII letters, digits and
+// "-._~" is percent-encoded.
 std::string formEncode(const FormPairs& pairs);
 
 }  // namespace orvel::fake
