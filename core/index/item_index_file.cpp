@@ -38,7 +38,9 @@ ItemIndex ItemIndex::decode(const json::Value& value) {
     ItemTable::Entries entries;
     entries.reserve(items.size());
     // Taken as written: the key, not the item's own id, is where it lives.
-    for (auto [id, item] : items) entries.emplace_back(id, [&] { return DriveItem::decode(item); });
+    for (const auto& member : items) {
+        entries.emplace_back(member.first, [&] { return DriveItem::decode(member.second); });
+    }
     index.items = ItemTable(std::move(entries));
     return index;
 }

@@ -204,8 +204,9 @@ Transfer::Transfer(std::shared_ptr<const SessionSettings> settings, std::shared_
     std::vector<std::pair<std::string_view, std::string_view>> fields;
     for (const auto& [name, value] : headers) {
         checkRequestHeader(name, value);
-        auto same = std::find_if(fields.begin(), fields.end(),
-                                 [&](const auto& field) { return ascii::equalIgnoringCase(field.first, name); });
+        auto same = std::find_if(fields.begin(), fields.end(), [&name = name](const auto& field) {
+            return ascii::equalIgnoringCase(field.first, name);
+        });
         if (same != fields.end()) same->second = value;
         else fields.emplace_back(name, value);
     }
