@@ -22,32 +22,32 @@ public:
 
     // The bundle in `folder`. A missing or unreadable information file, or one
     // that is not a JSON object, gives an empty dictionary.
-    static Bundle load(const std::filesystem::path& folder);
+    [[nodiscard]] static Bundle load(const std::filesystem::path& folder);
 
     // The bundle of the running program, found once relative to the
     // executable: its own folder when that holds the information file, else
     // "../share/orvel-drive/". Empty when neither does.
-    static const Bundle& main();
+    [[nodiscard]] static const Bundle& main();
 
     // The folder `main()` uses for a program at `executable`, or none.
-    static std::optional<std::filesystem::path> folderFor(const std::filesystem::path& executable);
+    [[nodiscard]] static std::optional<std::filesystem::path> folderFor(const std::filesystem::path& executable);
 
-    const std::filesystem::path& folder() const noexcept { return folder_; }
-    std::filesystem::path resource(std::string_view relativePath) const { return folder_ / relativePath; }
+    [[nodiscard]] const std::filesystem::path& folder() const noexcept { return folder_; }
+    [[nodiscard]] std::filesystem::path resource(std::string_view relativePath) const { return folder_ / relativePath; }
 
-    bool contains(std::string_view key) const { return info_.find(key) != info_.end(); }
+    [[nodiscard]] bool contains(std::string_view key) const { return info_.find(key) != info_.end(); }
     // Typed look-ups: none when the key is absent or holds another type.
-    std::optional<std::string> string(std::string_view key) const;
-    std::optional<bool> boolean(std::string_view key) const;
+    [[nodiscard]] std::optional<std::string> string(std::string_view key) const;
+    [[nodiscard]] std::optional<bool> boolean(std::string_view key) const;
     // Any JSON number.
-    std::optional<double> number(std::string_view key) const;
+    [[nodiscard]] std::optional<double> number(std::string_view key) const;
 
     // "CFBundleIdentifier", or "" when it is not text.
-    std::string identifier() const;
+    [[nodiscard]] std::string identifier() const;
     // "CFBundleShortVersionString" when it is text, else "0".
-    std::string appVersion() const;
+    [[nodiscard]] std::string appVersion() const;
     // "CFBundleVersion", the build number, when it is text.
-    std::optional<std::string> buildVersion() const;
+    [[nodiscard]] std::optional<std::string> buildVersion() const;
 
 private:
     // Lists and objects are kept only as present, without their value.

@@ -16,19 +16,19 @@ public:
 
     // The table of `language` in `bundle`; empty when the bundle has none or
     // it is not a JSON object (entries that are not text are skipped).
-    static LocalizationTable load(const Bundle& bundle, std::string_view language);
+    [[nodiscard]] static LocalizationTable load(const Bundle& bundle, std::string_view language);
 
     // Whether `bundle` holds a table for `language`.
-    static bool exists(const Bundle& bundle, std::string_view language);
+    [[nodiscard]] static bool exists(const Bundle& bundle, std::string_view language);
 
     // The table of the main bundle for the user's language, read once: the
     // language applies from the next start of a program.
-    static const LocalizationTable& current();
+    [[nodiscard]] static const LocalizationTable& current();
 
-    const std::string& language() const noexcept { return language_; }
+    [[nodiscard]] const std::string& language() const noexcept { return language_; }
 
     // The text of `key`; the key itself when the table has no text for it.
-    std::string text(std::string_view key) const;
+    [[nodiscard]] std::string text(std::string_view key) const;
 
 private:
     std::string language_;
@@ -36,6 +36,6 @@ private:
 };
 
 // The text of `key` in the current table.
-std::string localized(std::string_view key);
+[[nodiscard]] std::string localized(std::string_view key);
 
 }  // namespace orvel

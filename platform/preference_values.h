@@ -26,9 +26,9 @@ using PreferenceEntries = std::map<std::string, PreferenceValue, std::less<>>;
 
 // The entries of a preferences file's text; text that is not a JSON object
 // gives no entries. Of repeated keys the last wins.
-PreferenceEntries parsePreferenceEntries(std::string_view text);
+[[nodiscard]] PreferenceEntries parsePreferenceEntries(std::string_view text);
 
 // Compact JSON text of `entries`, keys in ascending order.
-std::string serializePreferenceEntries(const PreferenceEntries& entries);
+[[nodiscard]] std::string serializePreferenceEntries(const PreferenceEntries& entries);
 
 }  // namespace orvel

@@ -28,26 +28,26 @@ class Preferences {
 public:
     // The suite `name` in the user's preferences folder. None when `name`
     // cannot name a file (empty, ".", "..", holding "/" or NUL).
-    static std::optional<Preferences> suite(std::string_view name);
+    [[nodiscard]] static std::optional<Preferences> suite(std::string_view name);
     // The same in `folder`.
-    static std::optional<Preferences> suite(const std::filesystem::path& folder, std::string_view name);
+    [[nodiscard]] static std::optional<Preferences> suite(const std::filesystem::path& folder, std::string_view name);
 
     // The user's preferences folder: $XDG_CONFIG_HOME/orvel-drive.
-    static std::filesystem::path defaultFolder();
+    [[nodiscard]] static std::filesystem::path defaultFolder();
 
-    const std::filesystem::path& file() const noexcept { return file_; }
+    [[nodiscard]] const std::filesystem::path& file() const noexcept { return file_; }
 
     // Typed reads: none when the key is absent, holds another type, or the
     // file is missing or unreadable.
-    std::optional<std::string> string(std::string_view key) const;
-    std::optional<bool> boolean(std::string_view key) const;
+    [[nodiscard]] std::optional<std::string> string(std::string_view key) const;
+    [[nodiscard]] std::optional<bool> boolean(std::string_view key) const;
     // Any number, integer or not.
-    std::optional<double> number(std::string_view key) const;
+    [[nodiscard]] std::optional<double> number(std::string_view key) const;
     // Only a number stored as an integer.
-    std::optional<std::int64_t> integer(std::string_view key) const;
+    [[nodiscard]] std::optional<std::int64_t> integer(std::string_view key) const;
     // Only a list whose entries are all text.
-    std::optional<std::vector<std::string>> stringList(std::string_view key) const;
-    bool contains(std::string_view key) const;
+    [[nodiscard]] std::optional<std::vector<std::string>> stringList(std::string_view key) const;
+    [[nodiscard]] bool contains(std::string_view key) const;
 
     // Writes; each one is a locked read-modify-write of the whole file.
     // Throw PreferencesError when the file cannot be written.
@@ -61,8 +61,8 @@ public:
 private:
     explicit Preferences(std::filesystem::path file) : file_(std::move(file)) {}
 
-    PreferenceEntries entries() const;
-    std::optional<PreferenceValue> value(std::string_view key) const;
+    [[nodiscard]] PreferenceEntries entries() const;
+    [[nodiscard]] std::optional<PreferenceValue> value(std::string_view key) const;
     // Sets `key` to `value`, or removes it for none.
     void change(std::string_view key, std::optional<PreferenceValue> value) const;
 

@@ -16,11 +16,11 @@ inline constexpr const char* languagesPreferenceKey = "AppleLanguages";
 // application's own preferences (the suite named by the bundle identifier);
 // otherwise the session's locale variables (LANGUAGE, then LC_ALL,
 // LC_MESSAGES or LANG), skipping the "C" and "POSIX" locales. May be empty.
-std::vector<std::string> preferredLanguages(const Bundle& bundle);
+[[nodiscard]] std::vector<std::string> preferredLanguages(const Bundle& bundle);
 
 // The language whose table `bundle` uses for `preferred`: the first preferred
 // language with a table in the bundle, else the bundle's development region
 // ("CFBundleDevelopmentRegion") when it has a table, else "en".
-std::string localizationLanguage(const Bundle& bundle, const std::vector<std::string>& preferred);
+[[nodiscard]] std::string localizationLanguage(const Bundle& bundle, const std::vector<std::string>& preferred);
 
 }  // namespace orvel

@@ -15,6 +15,6 @@ using FormatArgument = std::variant<std::string, std::int64_t>;
 // "%lld" an integer (written in decimal), "%%" is a percent sign. A
 // placeholder without an argument left for it stays as written; any other
 // "%" is copied as is.
-std::string formatText(std::string_view format, const std::vector<FormatArgument>& arguments);
+[[nodiscard]] std::string formatText(std::string_view format, const std::vector<FormatArgument>& arguments);
 
 }  // namespace orvel

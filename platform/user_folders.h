@@ -8,15 +8,15 @@ namespace orvel {
 
 // $HOME, or the home folder of the user's account entry when HOME is unset
 // or not absolute.
-std::filesystem::path homeFolder();
+[[nodiscard]] std::filesystem::path homeFolder();
 
 // $XDG_DATA_HOME when absolute, else ~/.local/share.
-std::filesystem::path dataHome();
+[[nodiscard]] std::filesystem::path dataHome();
 
 // $XDG_CONFIG_HOME when absolute, else ~/.config.
-std::filesystem::path configHome();
+[[nodiscard]] std::filesystem::path configHome();
 
 // $XDG_CACHE_HOME when absolute, else ~/.cache.
-std::filesystem::path cacheHome();
+[[nodiscard]] std::filesystem::path cacheHome();
 
 }  // namespace orvel

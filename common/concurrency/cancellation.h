@@ -15,7 +15,7 @@ public:
 // The stop token of the task running on this thread, in the way a structured
 // task's cancellation reaches every await inside it. Blocking operations
 // (HTTP requests, lock waits) read it so that callers need not pass it down.
-std::stop_token currentStopToken() noexcept;
+[[nodiscard]] std::stop_token currentStopToken() noexcept;
 
 // Throws `Cancelled` when the current task has been asked to stop.
 void checkCancellation();

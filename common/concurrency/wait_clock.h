@@ -13,12 +13,12 @@ public:
     using TimePoint = std::chrono::steady_clock::time_point;
 
     virtual ~WaitClock() = default;
-    virtual TimePoint now() const = 0;
+    [[nodiscard]] virtual TimePoint now() const = 0;
     // Waits for `duration`. Throws `Cancelled` when the current task's stop
     // token is stopped before or during the wait.
     virtual void pause(std::chrono::steady_clock::duration duration) const = 0;
 
-    static std::shared_ptr<const WaitClock> system();
+    [[nodiscard]] static std::shared_ptr<const WaitClock> system();
 };
 
 }  // namespace orvel

@@ -17,6 +17,6 @@ void replaceFileAtomically(const std::filesystem::path& target, std::string_view
 
 // The whole content of a regular file; none when it does not exist. Other
 // failures (a folder, no permission) throw std::system_error.
-std::optional<std::string> readFileIfPresent(const std::filesystem::path& path);
+[[nodiscard]] std::optional<std::string> readFileIfPresent(const std::filesystem::path& path);
 
 }  // namespace orvel

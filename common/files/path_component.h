@@ -7,6 +7,6 @@ namespace orvel {
 // Whether `name` may be used as one component of a local path: not empty,
 // not "." or "..", and free of "/" and NUL. Identifiers read from
 // configuration pass through here before they name a folder or a file.
-bool isSafePathComponent(std::string_view name) noexcept;
+[[nodiscard]] bool isSafePathComponent(std::string_view name) noexcept;
 
 }  // namespace orvel

@@ -20,11 +20,11 @@ struct URL {
 
     // None for text that is not such a URL: no scheme or host, spaces,
     // control or non-ASCII characters, a port outside 1-65535.
-    static std::optional<URL> parse(std::string_view text);
+    [[nodiscard]] static std::optional<URL> parse(std::string_view text);
 
-    bool isHTTP() const { return scheme == "http" || scheme == "https"; }
+    [[nodiscard]] bool isHTTP() const { return scheme == "http" || scheme == "https"; }
     // "scheme://authority" as written in `text`.
-    std::string origin() const;
+    [[nodiscard]] std::string origin() const;
 
     bool operator==(const URL& other) const { return text == other.text; }
 };

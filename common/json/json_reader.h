@@ -31,32 +31,32 @@ class Value {
 public:
     Value(simdjson::dom::element element, std::string_view where) : element_(element), where_(where) {}
 
-    bool isNull() const { return element_.is_null(); }
-    bool isString() const { return element_.is_string(); }
-    bool isObject() const { return element_.is_object(); }
-    bool isArray() const { return element_.is_array(); }
-    bool isBool() const { return element_.is_bool(); }
+    [[nodiscard]] bool isNull() const { return element_.is_null(); }
+    [[nodiscard]] bool isString() const { return element_.is_string(); }
+    [[nodiscard]] bool isObject() const { return element_.is_object(); }
+    [[nodiscard]] bool isArray() const { return element_.is_array(); }
+    [[nodiscard]] bool isBool() const { return element_.is_bool(); }
     // A JSON number written as an integer that fits a signed 64-bit value.
-    bool isInt64() const { return element_.type() == simdjson::dom::element_type::INT64; }
+    [[nodiscard]] bool isInt64() const { return element_.type() == simdjson::dom::element_type::INT64; }
     // A JSON integer above the signed 64-bit range.
-    bool isUint64() const { return element_.type() == simdjson::dom::element_type::UINT64; }
-    bool isNumber() const { return element_.is_number(); }
+    [[nodiscard]] bool isUint64() const { return element_.type() == simdjson::dom::element_type::UINT64; }
+    [[nodiscard]] bool isNumber() const { return element_.is_number(); }
 
-    std::string_view stringView() const;
-    std::string string() const { return std::string(stringView()); }
+    [[nodiscard]] std::string_view stringView() const;
+    [[nodiscard]] std::string string() const { return std::string(stringView()); }
     // Only a JSON integer within range; a float or a string is an error.
-    std::int64_t int64() const;
+    [[nodiscard]] std::int64_t int64() const;
     // A whole number, written as an integer or as a float without a fraction
     // (3600.0, 3.6e3), within the signed 64-bit range.
-    std::int64_t wholeNumber() const;
+    [[nodiscard]] std::int64_t wholeNumber() const;
     // Any JSON number, as a double.
-    double number() const;
-    bool boolean() const;
-    Object object() const;
-    Array array() const;
+    [[nodiscard]] double number() const;
+    [[nodiscard]] bool boolean() const;
+    [[nodiscard]] Object object() const;
+    [[nodiscard]] Array array() const;
 
     // Where this value sits, for error messages.
-    std::string_view where() const { return where_; }
+    [[nodiscard]] std::string_view where() const { return where_; }
     // An error that names where this value sits.
     [[noreturn]] void fail(std::string_view problem) const;
 
@@ -70,18 +70,18 @@ public:
     Object(simdjson::dom::object object, std::string_view where) : object_(object), where_(where) {}
 
     // The value under `key`, JSON null included; none when the key is absent.
-    std::optional<Value> find(std::string_view key) const;
+    [[nodiscard]] std::optional<Value> find(std::string_view key) const;
     // The value under `key`; absent and null are both none.
-    std::optional<Value> optional(std::string_view key) const;
+    [[nodiscard]] std::optional<Value> optional(std::string_view key) const;
     // The value under `key`; an absent key is an error (null is returned as a value).
-    Value required(std::string_view key) const;
+    [[nodiscard]] Value required(std::string_view key) const;
 
-    std::string requiredString(std::string_view key) const { return required(key).string(); }
-    std::optional<std::string> optionalString(std::string_view key) const;
-    std::optional<std::int64_t> optionalInt64(std::string_view key) const;
-    std::optional<bool> optionalBool(std::string_view key) const;
+    [[nodiscard]] std::string requiredString(std::string_view key) const { return required(key).string(); }
+    [[nodiscard]] std::optional<std::string> optionalString(std::string_view key) const;
+    [[nodiscard]] std::optional<std::int64_t> optionalInt64(std::string_view key) const;
+    [[nodiscard]] std::optional<bool> optionalBool(std::string_view key) const;
 
-    std::size_t size() const { return object_.size(); }
+    [[nodiscard]] std::size_t size() const { return object_.size(); }
 
     class Iterator {
     public:
@@ -99,8 +99,8 @@ public:
     private:
         simdjson::dom::object::iterator it_;
     };
-    Iterator begin() const { return Iterator(object_.begin()); }
-    Iterator end() const { return Iterator(object_.end()); }
+    [[nodiscard]] Iterator begin() const { return Iterator(object_.begin()); }
+    [[nodiscard]] Iterator end() const { return Iterator(object_.end()); }
 
 private:
     simdjson::dom::object object_;
@@ -111,7 +111,7 @@ class Array {
 public:
     Array(simdjson::dom::array array, std::string_view where) : array_(array), where_(where) {}
 
-    std::size_t size() const { return array_.size(); }
+    [[nodiscard]] std::size_t size() const { return array_.size(); }
 
     class Iterator {
     public:
@@ -127,8 +127,8 @@ public:
         simdjson::dom::array::iterator it_;
         std::string_view where_;
     };
-    Iterator begin() const { return Iterator(array_.begin(), where_); }
-    Iterator end() const { return Iterator(array_.end(), where_); }
+    [[nodiscard]] Iterator begin() const { return Iterator(array_.begin(), where_); }
+    [[nodiscard]] Iterator end() const { return Iterator(array_.end(), where_); }
 
 private:
     simdjson::dom::array array_;
@@ -140,13 +140,13 @@ class Document {
 public:
     // Parses UTF-8 JSON text; anything that is not one well-formed JSON value
     // (invalid UTF-8 included) is a `DecodeError`.
-    static Document parse(std::string_view text);
+    [[nodiscard]] static Document parse(std::string_view text);
     // The same for text already in simdjson's padded buffer, which is parsed
     // where it lies instead of being copied first (large files). The document
     // does not keep the buffer.
-    static Document parsePadded(const simdjson::padded_string& text);
+    [[nodiscard]] static Document parsePadded(const simdjson::padded_string& text);
 
-    Value root() const { return Value(root_, "document"); }
+    [[nodiscard]] Value root() const { return Value(root_, "document"); }
 
 private:
     Document() = default;
@@ -157,7 +157,7 @@ private:
 // Decodes `text` as one record with `decode(Value)`; any shape error of the
 // record surfaces as `DecodeError`.
 template <typename Decode>
-auto decodeDocument(std::string_view text, Decode decode) {
+[[nodiscard]] auto decodeDocument(std::string_view text, Decode decode) {
     Document document = Document::parse(text);
     return decode(document.root());
 }

@@ -32,8 +32,8 @@ public:
     Writer& member(std::string_view name, std::int64_t value) { return key(name).integer(value); }
 
     void reserve(std::size_t bytes) { out_.reserve(bytes); }
-    const std::string& text() const { return out_; }
-    std::string take() { return std::move(out_); }
+    [[nodiscard]] const std::string& text() const { return out_; }
+    [[nodiscard]] std::string take() { return std::move(out_); }
 
 private:
     void beforeValue();

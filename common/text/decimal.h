@@ -8,6 +8,6 @@ namespace orvel {
 
 // A strict decimal 64-bit integer: an optional single "+" or "-", then one or
 // more ASCII digits and nothing else (no spaces, no point, no exponent), in range.
-std::optional<std::int64_t> parseDecimalInt64(std::string_view text) noexcept;
+[[nodiscard]] std::optional<std::int64_t> parseDecimalInt64(std::string_view text) noexcept;
 
 }  // namespace orvel

@@ -19,65 +19,65 @@ namespace orvel::unicode {
 
 // --- Validity and Unicode scalars ---
 
-bool isValidUtf8(std::string_view text) noexcept;
+[[nodiscard]] bool isValidUtf8(std::string_view text) noexcept;
 
 // The text with every ill-formed sequence (its maximal subpart) replaced by U+FFFD.
-std::string toValidUtf8(std::string_view text);
+[[nodiscard]] std::string toValidUtf8(std::string_view text);
 
 // The Unicode scalars of the text in order; none when it is not valid UTF-8.
-std::optional<std::u32string> scalars(std::string_view text);
+[[nodiscard]] std::optional<std::u32string> scalars(std::string_view text);
 
 // UTF-8 of the scalars; a value that is not a scalar (a surrogate, or above
 // U+10FFFF) is written as U+FFFD.
-std::string fromScalars(std::u32string_view scalars);
+[[nodiscard]] std::string fromScalars(std::u32string_view scalars);
 
 // --- UTF-16 ---
 
 // Code units a scalar takes in UTF-16: 2 above U+FFFF, else 1.
-constexpr std::size_t utf16Length(char32_t scalar) noexcept { return scalar > 0xFFFF ? 2 : 1; }
+[[nodiscard]] constexpr std::size_t utf16Length(char32_t scalar) noexcept { return scalar > 0xFFFF ? 2 : 1; }
 
 // UTF-16 code units of the text; none when it is not valid UTF-8.
-std::optional<std::u16string> toUtf16(std::string_view text);
-std::optional<std::size_t> utf16Length(std::string_view text);
+[[nodiscard]] std::optional<std::u16string> toUtf16(std::string_view text);
+[[nodiscard]] std::optional<std::size_t> utf16Length(std::string_view text);
 
 // UTF-8 of UTF-16 code units; an unpaired surrogate is written as U+FFFD.
-std::string fromUtf16(std::u16string_view units);
+[[nodiscard]] std::string fromUtf16(std::u16string_view units);
 
 // --- User-perceived characters (extended grapheme clusters) ---
 
 // The characters of the text, as views into it, in order; together they cover
 // every byte. An ill-formed sequence counts like U+FFFD (usually a character
 // of its own). Throws std::length_error for texts of 2 GiB or more.
-std::vector<std::string_view> characters(std::string_view text);
-std::size_t characterCount(std::string_view text);
+[[nodiscard]] std::vector<std::string_view> characters(std::string_view text);
+[[nodiscard]] std::size_t characterCount(std::string_view text);
 
 // --- Whitespace ---
 
 // Foundation's whitespacesAndNewlines: general category Z (space, line and
 // paragraph separators), U+0009 to U+000D and U+0085.
-bool isWhitespaceOrNewline(char32_t scalar) noexcept;
+[[nodiscard]] bool isWhitespaceOrNewline(char32_t scalar) noexcept;
 
 // --- Normalisation and comparison ---
 
 // The canonical composition (NFC); invalid UTF-8 comes back unchanged.
-std::string composed(std::string_view text);
+[[nodiscard]] std::string composed(std::string_view text);
 
 // Equal as the platform compares texts: canonically equivalent texts are
 // equal (a composed é equals e followed by a combining acute), case matters.
 // A text that is not valid UTF-8 equals only the very same bytes.
-bool canonicallyEqual(std::string_view a, std::string_view b);
+[[nodiscard]] bool canonicallyEqual(std::string_view a, std::string_view b);
 
 // A total order: the Unicode scalars of the composed (NFC) forms, compared one
 // by one (plain byte order for ASCII). Canonically equivalent texts compare
 // equal. Invalid UTF-8 takes part with its raw bytes.
-std::strong_ordering compareComposed(std::string_view a, std::string_view b);
+[[nodiscard]] std::strong_ordering compareComposed(std::string_view a, std::string_view b);
 
 // --- Case ---
 
 // Full Unicode case mapping, the same in every locale: "ß" becomes "SS". An
 // ill-formed sequence becomes U+FFFD.
-std::string uppercased(std::string_view text);
-std::string lowercased(std::string_view text);
+[[nodiscard]] std::string uppercased(std::string_view text);
+[[nodiscard]] std::string lowercased(std::string_view text);
 
 // --- Calendar ---
 
@@ -95,6 +95,6 @@ struct DateParts {
 // The fields of `instant` in the IANA time zone `timeZoneId` (for example
 // "Europe/Moscow"). An id that names no zone reads as UTC; a field the
 // calendar cannot supply is 0.
-DateParts dateParts(std::chrono::system_clock::time_point instant, std::string_view timeZoneId);
+[[nodiscard]] DateParts dateParts(std::chrono::system_clock::time_point instant, std::string_view timeZoneId);
 
 }  // namespace orvel::unicode

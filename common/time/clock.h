@@ -10,7 +10,7 @@ namespace orvel {
 // A time source that may be called from any thread; tests pass a fixed one.
 using Clock = std::function<Date()>;
 
-inline Date systemNow() {
+[[nodiscard]] inline Date systemNow() {
     return std::chrono::time_point_cast<Date::duration>(std::chrono::system_clock::now());
 }
 

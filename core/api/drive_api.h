@@ -29,40 +29,40 @@ class DriveAPI {
 public:
     DriveAPI(URL base, std::shared_ptr<HTTPTransport> transport, std::shared_ptr<TokenManager> tokens);
 
-    SyncPage sync(Space space, std::int64_t cursor) const;
+    [[nodiscard]] SyncPage sync(Space space, std::int64_t cursor) const;
     // `parent` is sent whenever given, even when empty.
-    ListPage list(Space space, const std::optional<std::string>& parent = std::nullopt) const;
-    URL downloadURL(std::string_view id) const;
-    Usage usage() const;
+    [[nodiscard]] ListPage list(Space space, const std::optional<std::string>& parent = std::nullopt) const;
+    [[nodiscard]] URL downloadURL(std::string_view id) const;
+    [[nodiscard]] Usage usage() const;
     // The account's e-mail: the first owner holding "@" in the personal
     // root listing, else in the first change-feed page; none otherwise.
-    std::optional<std::string> whoAmI() const;
+    [[nodiscard]] std::optional<std::string> whoAmI() const;
 
-    DriveItem createFolder(const ServerPlace& in, std::string_view name) const;
+    [[nodiscard]] DriveItem createFolder(const ServerPlace& in, std::string_view name) const;
     // `tooLarge` above `maxFileSize`, before anything is fetched or sent.
-    UploadTicket startUpload(const ServerPlace& in, std::string_view name, std::int64_t size,
+    [[nodiscard]] UploadTicket startUpload(const ServerPlace& in, std::string_view name, std::int64_t size,
                              std::string_view mime) const;
-    DriveItem completeUpload(std::string_view id) const;
+    [[nodiscard]] DriveItem completeUpload(std::string_view id) const;
     // `tooLarge` above `maxFileSize`, before anything is fetched or sent.
-    ContentTicket startContent(std::string_view id, std::int64_t size, std::string_view mime) const;
-    DriveItem completeContent(std::string_view id, std::string_view key) const;
-    DriveItem rename(std::string_view id, std::string_view to) const;
+    [[nodiscard]] ContentTicket startContent(std::string_view id, std::int64_t size, std::string_view mime) const;
+    [[nodiscard]] DriveItem completeContent(std::string_view id, std::string_view key) const;
+    [[nodiscard]] DriveItem rename(std::string_view id, std::string_view to) const;
     // No parent: to the root of the item's space.
-    DriveItem move(std::string_view id, const std::optional<std::string>& toParent) const;
+    [[nodiscard]] DriveItem move(std::string_view id, const std::optional<std::string>& toParent) const;
     void trash(std::string_view id) const;
 
     // An item id as one path segment: everything but ASCII letters, digits,
     // "-" and "_" percent-encoded, "/" and "." included.
-    static std::string pathSegment(std::string_view id);
+    [[nodiscard]] static std::string pathSegment(std::string_view id);
 
 private:
     HTTPRequest getRequest(std::string_view path, QueryItems query) const;
-    HTTPRequest bodyRequest(std::string_view method, std::string_view path, std::string body) const;
+    [[nodiscard]] HTTPRequest bodyRequest(std::string_view method, std::string_view path, std::string body) const;
     // Authorises and sends one request, resends it once after a 401 and
     // maps a failure status; returns the successful answer.
     HTTPResponse perform(HTTPRequest request) const;
     HTTPResponse send(const HTTPRequest& request) const;
-    std::string requestURL(std::string_view path, QueryItems query) const;
+    [[nodiscard]] std::string requestURL(std::string_view path, QueryItems query) const;
 
     URL base_;
     std::shared_ptr<HTTPTransport> transport_;

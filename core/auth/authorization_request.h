@@ -43,11 +43,11 @@ struct AuthorizationRequest {
     // The page to open in the browser: the endpoint's own query items first,
     // then the seven of this request; "+" is always written "%2B". Throws
     // std::invalid_argument when the result is not a URL.
-    URL url(const URL& endpoint, std::string_view scope) const;
+    [[nodiscard]] URL url(const URL& endpoint, std::string_view scope) const;
 
     // Classifies the request target of one loopback request ("/callback?...").
     // Its query is form-encoded: "+" is a space, "%2B" a plus sign.
-    CallbackResult parseCallback(std::string_view target) const;
+    [[nodiscard]] CallbackResult parseCallback(std::string_view target) const;
 };
 
 }  // namespace orvel

@@ -13,7 +13,7 @@ struct ClientRegistration {
     std::string client_id;
     std::optional<std::vector<std::string>> redirect_uris;
 
-    static ClientRegistration decode(const json::Value& value);
+    [[nodiscard]] static ClientRegistration decode(const json::Value& value);
 
     bool operator==(const ClientRegistration&) const = default;
 };

@@ -22,7 +22,7 @@ public:
     explicit FileRefreshLock(std::filesystem::path path,
                              std::shared_ptr<const WaitClock> clock = WaitClock::system());
 
-    const std::filesystem::path& path() const noexcept { return path_; }
+    [[nodiscard]] const std::filesystem::path& path() const noexcept { return path_; }
 
     // Throws DriveError::transport with "lock file: errno N" when the file
     // cannot be opened and "token refresh lock timed out" when an attempt

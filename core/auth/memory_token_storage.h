@@ -13,12 +13,12 @@ class MemoryTokenStorage final : public TokenStorage {
 public:
     explicit MemoryTokenStorage(std::optional<Tokens> tokens = std::nullopt) : tokens_(std::move(tokens)) {}
 
-    std::optional<Tokens> load() override;
+    [[nodiscard]] std::optional<Tokens> load() override;
     void save(const Tokens& tokens) override;
     void clear() override;
 
     // How many times `save` was called; readable from any thread.
-    int saves() const noexcept { return saves_.load(); }
+    [[nodiscard]] int saves() const noexcept { return saves_.load(); }
 
 private:
     std::mutex mutex_;

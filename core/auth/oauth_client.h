@@ -26,16 +26,16 @@ public:
     // `clock` dates the expiry of newly granted tokens.
     OAuthClient(std::shared_ptr<HTTPTransport> transport, URL issuer, Clock clock = systemNow);
 
-    const URL& issuer() const noexcept { return issuer_; }
+    [[nodiscard]] const URL& issuer() const noexcept { return issuer_; }
 
     // The server's metadata, or the built-in fallback when the answer is not
     // 200, does not decode, names another issuer or names an endpoint over a
     // weaker scheme than the issuer.
-    ServerMetadata discover() const;
+    [[nodiscard]] ServerMetadata discover() const;
 
     // Registers this client ("register" is a C++ keyword); any 2xx answer is
     // accepted. Without a registration endpoint in `meta`, the fallback one is used.
-    ClientRegistration registerClient(const ServerMetadata& meta, std::string_view clientName) const;
+    [[nodiscard]] ClientRegistration registerClient(const ServerMetadata& meta, std::string_view clientName) const;
 
     // Trades the authorization code for tokens.
     Tokens exchange(std::string_view code, const AuthorizationRequest& request, const ServerMetadata& meta) const;
@@ -43,7 +43,7 @@ public:
     // New tokens for `current`; a refresh token or scope missing from the
     // answer is kept. Without a refresh token: `OAuthError::invalidGrant()`,
     // and nothing is sent.
-    Tokens refresh(const Tokens& current, const ServerMetadata& meta) const;
+    [[nodiscard]] Tokens refresh(const Tokens& current, const ServerMetadata& meta) const;
 
     // Asks the server to revoke `token`, naming this public client by
     // `clientId`: a server refuses revocation from a client that does not say

@@ -12,7 +12,7 @@ inline constexpr std::string_view registeredRedirect = "http://127.0.0.1/callbac
 inline constexpr std::string_view callbackPath = "/callback";
 
 // The redirect URI of one authorization request on the listener's port.
-inline std::string redirectURI(std::uint16_t port) {
+[[nodiscard]] inline std::string redirectURI(std::uint16_t port) {
     return "http://127.0.0.1:" + std::to_string(port) + "/callback";
 }
 

@@ -18,27 +18,27 @@ public:
         std::optional<std::string> error_description;
 
         // None for bytes that are not a JSON object of these two texts.
-        static std::optional<Body> decode(std::string_view bytes);
+        [[nodiscard]] static std::optional<Body> decode(std::string_view bytes);
     };
 
     // A status that is not a success for the operation, with the answer's
     // `error` and `error_description` when it carried them.
-    static OAuthError server(int status, std::optional<std::string> error = std::nullopt,
+    [[nodiscard]] static OAuthError server(int status, std::optional<std::string> error = std::nullopt,
                              std::optional<std::string> description = std::nullopt);
     // The refresh token is no longer accepted, or there is none to send.
-    static OAuthError invalidGrant();
+    [[nodiscard]] static OAuthError invalidGrant();
 
     // The error of a refused answer: "invalid_grant" at any status is
     // `invalidGrant`; everything else is `server`.
-    static OAuthError from(int status, std::string_view body);
+    [[nodiscard]] static OAuthError from(int status, std::string_view body);
 
-    Kind kind() const noexcept { return kind_; }
-    int status() const noexcept { return status_; }
-    const std::optional<std::string>& error() const noexcept { return error_; }
-    const std::optional<std::string>& description() const noexcept { return description_; }
+    [[nodiscard]] Kind kind() const noexcept { return kind_; }
+    [[nodiscard]] int status() const noexcept { return status_; }
+    [[nodiscard]] const std::optional<std::string>& error() const noexcept { return error_; }
+    [[nodiscard]] const std::optional<std::string>& description() const noexcept { return description_; }
 
     // The case with its status and error code; never the server's description.
-    const char* what() const noexcept override { return summary_.c_str(); }
+    [[nodiscard]] const char* what() const noexcept override { return summary_.c_str(); }
 
     bool operator==(const OAuthError& other) const noexcept;
 

@@ -16,18 +16,18 @@ public:
     explicit PKCE(std::string verifier);
 
     // A fresh proof key whose verifier is 32 secure random bytes (43 characters).
-    static PKCE generate();
+    [[nodiscard]] static PKCE generate();
 
     // `bytes` secure random bytes as Base64URL text: 32 give 43 characters,
     // 16 give 22, 0 gives "". Throws std::system_error only when the kernel
     // refuses to give random bytes.
-    static std::string randomToken(std::size_t bytes);
+    [[nodiscard]] static std::string randomToken(std::size_t bytes);
 
     // Base64URL of the SHA-256 digest of the verifier's UTF-8 bytes.
-    static std::string challenge(std::string_view verifier);
+    [[nodiscard]] static std::string challenge(std::string_view verifier);
 
-    const std::string& verifier() const noexcept { return verifier_; }
-    const std::string& challenge() const noexcept { return challenge_; }
+    [[nodiscard]] const std::string& verifier() const noexcept { return verifier_; }
+    [[nodiscard]] const std::string& challenge() const noexcept { return challenge_; }
 
     bool operator==(const PKCE&) const = default;
 

@@ -21,15 +21,15 @@ struct ServerMetadata {
 
     // The built-in endpoints under the issuer, used when discovery gives
     // nothing usable: "<issuer without surrounding slashes>/oauth/...".
-    static ServerMetadata fallback(const URL& issuer);
+    [[nodiscard]] static ServerMetadata fallback(const URL& issuer);
 
     // Members not listed above are ignored; a missing required member, a
     // wrong type or a URL that does not parse is a `json::DecodeError`.
-    static ServerMetadata decode(const json::Value& value);
+    [[nodiscard]] static ServerMetadata decode(const json::Value& value);
 
     // Every endpoint is https, or http when the issuer itself is http: a
     // discovery answer must not move the token exchange to a weaker channel.
-    bool endpointsSecureFor(const URL& issuer) const;
+    [[nodiscard]] bool endpointsSecureFor(const URL& issuer) const;
 
     // The metadata names `issuer` as its own: the texts are equal but for
     // trailing "/"s (a base URL is often configured with one, servers publish

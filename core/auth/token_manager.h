@@ -38,18 +38,18 @@ public:
 
     // The stored access token, refreshed first when it is not fresh.
     // `DriveError::notSignedIn()` when nothing is stored.
-    std::string accessToken();
+    [[nodiscard]] std::string accessToken();
 
     // Fresh tokens after the service refused `rejected`. Callers that arrive
     // while a refresh runs share its result or failure.
-    Tokens refresh(const std::string& rejected);
+    [[nodiscard]] Tokens refresh(const std::string& rejected);
 
 private:
     Tokens startRefresh(const std::string& rejected);
-    Tokens refreshUnderLock(const std::string& rejected);
-    Tokens refreshAndSave(const Tokens& current);
-    ServerMetadata serverMetadata();
-    Tokens loadOrNotSignedIn();
+    [[nodiscard]] Tokens refreshUnderLock(const std::string& rejected);
+    [[nodiscard]] Tokens refreshAndSave(const Tokens& current);
+    [[nodiscard]] ServerMetadata serverMetadata();
+    [[nodiscard]] Tokens loadOrNotSignedIn();
 
     const std::shared_ptr<TokenStorage> storage_;
     const OAuthClient oauth_;

@@ -10,7 +10,7 @@ namespace orvel {
 class TokenStorage {
 public:
     virtual ~TokenStorage() = default;
-    virtual std::optional<Tokens> load() = 0;
+    [[nodiscard]] virtual std::optional<Tokens> load() = 0;
     virtual void save(const Tokens& tokens) = 0;
     virtual void clear() = 0;
 };

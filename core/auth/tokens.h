@@ -17,7 +17,7 @@ struct TokenResponse {
     std::optional<std::string> refresh_token;
     std::optional<std::string> scope;
 
-    static TokenResponse decode(const json::Value& value);
+    [[nodiscard]] static TokenResponse decode(const json::Value& value);
 };
 
 // The persisted credential, shared by both programs through one keychain item.
@@ -30,15 +30,15 @@ struct Tokens {
 
     // Builds the credential from a token answer; a refresh answer that leaves
     // out the refresh token or scope keeps the previous ones.
-    static Tokens from(const TokenResponse& response, std::string clientId, const std::optional<Tokens>& previous,
+    [[nodiscard]] static Tokens from(const TokenResponse& response, std::string clientId, const std::optional<Tokens>& previous,
                        Date now);
 
     // The access token may still be used: more than 60 seconds before expiry.
-    bool isFresh(Date at) const noexcept;
+    [[nodiscard]] bool isFresh(Date at) const noexcept;
 
-    static Tokens decode(const json::Value& value);
+    [[nodiscard]] static Tokens decode(const json::Value& value);
     // The stored JSON form; never contains anything but these five members.
-    std::string encoded() const;
+    [[nodiscard]] std::string encoded() const;
 
     bool operator==(const Tokens&) const = default;
 };

@@ -5,7 +5,7 @@
 
 namespace orvel {
 
-std::string_view toString(DriveError::Kind kind) noexcept {
+std::string_view rawValue(DriveError::Kind kind) noexcept {
     switch (kind) {
         case DriveError::Kind::quotaExceeded: return "quotaExceeded";
         case DriveError::Kind::server: return "server";
@@ -23,7 +23,7 @@ std::string_view toString(DriveError::Kind kind) noexcept {
     return "unknown";
 }
 
-DriveError::DriveError(Kind kind) : kind_(kind), summary_(toString(kind)) {}
+DriveError::DriveError(Kind kind) : kind_(kind), summary_(rawValue(kind)) {}
 
 DriveError DriveError::quotaExceeded(std::optional<std::int64_t> used, std::optional<std::int64_t> quota) {
     DriveError error(Kind::quotaExceeded);

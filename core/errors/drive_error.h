@@ -35,42 +35,42 @@ public:
         std::optional<std::int64_t> quota;
 
         // Undecodable bytes (not JSON, not an object, a mistyped key) give no body.
-        static std::optional<Body> decode(std::string_view bytes);
+        [[nodiscard]] static std::optional<Body> decode(std::string_view bytes);
     };
 
-    static DriveError quotaExceeded(std::optional<std::int64_t> used, std::optional<std::int64_t> quota);
-    static DriveError server(int status, std::optional<std::string> code = std::nullopt,
+    [[nodiscard]] static DriveError quotaExceeded(std::optional<std::int64_t> used, std::optional<std::int64_t> quota);
+    [[nodiscard]] static DriveError server(int status, std::optional<std::string> code = std::nullopt,
                              std::optional<std::string> message = std::nullopt);
-    static DriveError transport(std::string description);
-    static DriveError notSignedIn() { return DriveError(Kind::notSignedIn); }
-    static DriveError planRequired() { return DriveError(Kind::planRequired); }
-    static DriveError tooLarge() { return DriveError(Kind::tooLarge); }
-    static DriveError notFound() { return DriveError(Kind::notFound); }
-    static DriveError readOnly() { return DriveError(Kind::readOnly); }
-    static DriveError badParent() { return DriveError(Kind::badParent); }
-    static DriveError badName() { return DriveError(Kind::badName); }
-    static DriveError notUploaded() { return DriveError(Kind::notUploaded); }
-    static DriveError driveOff() { return DriveError(Kind::driveOff); }
+    [[nodiscard]] static DriveError transport(std::string description);
+    [[nodiscard]] static DriveError notSignedIn() { return DriveError(Kind::notSignedIn); }
+    [[nodiscard]] static DriveError planRequired() { return DriveError(Kind::planRequired); }
+    [[nodiscard]] static DriveError tooLarge() { return DriveError(Kind::tooLarge); }
+    [[nodiscard]] static DriveError notFound() { return DriveError(Kind::notFound); }
+    [[nodiscard]] static DriveError readOnly() { return DriveError(Kind::readOnly); }
+    [[nodiscard]] static DriveError badParent() { return DriveError(Kind::badParent); }
+    [[nodiscard]] static DriveError badName() { return DriveError(Kind::badName); }
+    [[nodiscard]] static DriveError notUploaded() { return DriveError(Kind::notUploaded); }
+    [[nodiscard]] static DriveError driveOff() { return DriveError(Kind::driveOff); }
 
     // Maps a failure answer of the service to its case; never fails.
-    static DriveError from(int status, std::string_view body);
+    [[nodiscard]] static DriveError from(int status, std::string_view body);
 
-    Kind kind() const noexcept { return kind_; }
+    [[nodiscard]] Kind kind() const noexcept { return kind_; }
     // Payload of `quotaExceeded`.
-    const std::optional<std::int64_t>& used() const noexcept { return used_; }
-    const std::optional<std::int64_t>& quota() const noexcept { return quota_; }
+    [[nodiscard]] const std::optional<std::int64_t>& used() const noexcept { return used_; }
+    [[nodiscard]] const std::optional<std::int64_t>& quota() const noexcept { return quota_; }
     // Payload of `server`.
-    int status() const noexcept { return status_; }
-    const std::optional<std::string>& code() const noexcept { return code_; }
-    const std::optional<std::string>& message() const noexcept { return message_; }
+    [[nodiscard]] int status() const noexcept { return status_; }
+    [[nodiscard]] const std::optional<std::string>& code() const noexcept { return code_; }
+    [[nodiscard]] const std::optional<std::string>& message() const noexcept { return message_; }
     // Payload of `transport`.
-    const std::string& description() const noexcept { return description_; }
+    [[nodiscard]] const std::string& description() const noexcept { return description_; }
 
     // Worth trying again later: 429 and 5xx server answers, transport failures, not-uploaded.
-    bool isTransient() const noexcept;
+    [[nodiscard]] bool isTransient() const noexcept;
 
     // Names the case with its status and code only; never a body, message or token.
-    const char* what() const noexcept override { return summary_.c_str(); }
+    [[nodiscard]] const char* what() const noexcept override { return summary_.c_str(); }
 
     bool operator==(const DriveError& other) const noexcept;
 
@@ -87,6 +87,6 @@ private:
     std::string summary_;
 };
 
-std::string_view toString(DriveError::Kind kind) noexcept;
+[[nodiscard]] std::string_view rawValue(DriveError::Kind kind) noexcept;
 
 }  // namespace orvel

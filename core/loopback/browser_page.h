@@ -27,11 +27,11 @@ namespace BrowserPage {
 
 // `logo` is URL text (a data URL of the logo image, or empty); it becomes the
 // page icon and the brand image.
-std::string success(const BrowserPageText& text, const std::optional<std::string>& email, std::string_view logo);
+[[nodiscard]] std::string success(const BrowserPageText& text, const std::optional<std::string>& email, std::string_view logo);
 
 // `reason` is an OAuth error code or description, or a rendering of the
 // failure; "access_denied" shows the refusal text, an empty one the generic text.
-std::string failure(const BrowserPageText& text, std::string_view reason, std::string_view logo);
+[[nodiscard]] std::string failure(const BrowserPageText& text, std::string_view reason, std::string_view logo);
 
 }  // namespace BrowserPage
 }  // namespace orvel

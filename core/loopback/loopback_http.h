@@ -12,15 +12,15 @@ namespace orvel::LoopbackHTTP {
 // found within the first 8192 bytes; none for anything else (an incomplete or
 // over-long line, another method, a relative target, bytes that are not UTF-8).
 // Headers and body are never read.
-std::optional<std::string> requestTarget(std::string_view received);
+[[nodiscard]] std::optional<std::string> requestTarget(std::string_view received);
 
 // The complete HTTP/1.1 response bytes for an HTML page: "200 OK" or, for any
 // other status, that status with the reason "Bad Request"; the connection closes
 // after it and nothing is cached.
-std::string response(std::string_view html, int status);
+[[nodiscard]] std::string response(std::string_view html, int status);
 
 // Text made safe for HTML text and double-quoted attribute values: "&", "<",
 // ">" and the double quote become entities; the apostrophe stays.
-std::string escape(std::string_view text);
+[[nodiscard]] std::string escape(std::string_view text);
 
 }  // namespace orvel::LoopbackHTTP

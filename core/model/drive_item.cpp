@@ -73,10 +73,10 @@ DriveItem DriveItem::decode(const json::Value& value) {
         }
     }
     // Required members: a missing one, or one given as null, fails the item.
-    if (!hasId) object.required("id");
-    if (!hasSpace) object.required("space");
-    if (!hasKind) object.required("kind");
-    if (!hasName) object.required("name");
+    if (!hasId) static_cast<void>(object.required("id"));
+    if (!hasSpace) static_cast<void>(object.required("space"));
+    if (!hasKind) static_cast<void>(object.required("kind"));
+    if (!hasName) static_cast<void>(object.required("name"));
     return item;
 }
 

@@ -31,15 +31,15 @@ struct DriveItem {
     std::optional<std::string> owner;
     std::optional<std::string> createdBy;
 
-    Date updatedDate() const noexcept { return dateFromEpochMilliseconds(updatedAt); }
-    std::optional<Date> createdDate() const noexcept;
-    bool isTrashed() const noexcept { return trashedAt.has_value(); }
+    [[nodiscard]] Date updatedDate() const noexcept { return dateFromEpochMilliseconds(updatedAt); }
+    [[nodiscard]] std::optional<Date> createdDate() const noexcept;
+    [[nodiscard]] bool isTrashed() const noexcept { return trashedAt.has_value(); }
 
     // Lenient numbers, strict space and kind; unknown keys are ignored.
-    static DriveItem decode(const json::Value& value);
+    [[nodiscard]] static DriveItem decode(const json::Value& value);
     // Optional members only when present, numbers as JSON integers.
     void encode(json::Writer& writer) const;
-    std::string encoded() const;
+    [[nodiscard]] std::string encoded() const;
 
     bool operator==(const DriveItem&) const = default;
 };

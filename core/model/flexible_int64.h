@@ -10,6 +10,6 @@ namespace orvel {
 // zero when it lies in [-2^63, 2^63), or a strict decimal text. Anything else
 // is a `json::DecodeError`; an out-of-range or non-finite float never reaches
 // a conversion.
-std::int64_t decodeFlexibleInt64(const json::Value& value);
+[[nodiscard]] std::int64_t decodeFlexibleInt64(const json::Value& value);
 
 }  // namespace orvel

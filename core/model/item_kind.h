@@ -8,9 +8,9 @@ namespace orvel {
 enum class ItemKind { file, folder };
 
 // "file" or "folder", as on the wire.
-constexpr std::string_view rawValue(ItemKind kind) noexcept { return kind == ItemKind::file ? "file" : "folder"; }
+[[nodiscard]] constexpr std::string_view rawValue(ItemKind kind) noexcept { return kind == ItemKind::file ? "file" : "folder"; }
 
-constexpr std::optional<ItemKind> itemKindFromRawValue(std::string_view text) noexcept {
+[[nodiscard]] constexpr std::optional<ItemKind> itemKindFromRawValue(std::string_view text) noexcept {
     if (text == "file") return ItemKind::file;
     if (text == "folder") return ItemKind::folder;
     return std::nullopt;

@@ -22,7 +22,7 @@ struct SyncPage {
     std::vector<DriveItem> items;       // created or changed, trashed ones included
     std::vector<std::string> deleted;   // ids of items that are gone
 
-    static SyncPage decode(const json::Value& value);
+    [[nodiscard]] static SyncPage decode(const json::Value& value);
     bool operator==(const SyncPage&) const = default;
 };
 
@@ -32,7 +32,7 @@ struct ListPage {
     std::optional<std::string> role;
     std::optional<DriveItem> folder;  // the listed folder itself
 
-    static ListPage decode(const json::Value& value);
+    [[nodiscard]] static ListPage decode(const json::Value& value);
     bool operator==(const ListPage&) const = default;
 };
 
@@ -41,7 +41,7 @@ struct UploadTicket {
     DriveItem item;
     URL url;
 
-    static UploadTicket decode(const json::Value& value);
+    [[nodiscard]] static UploadTicket decode(const json::Value& value);
 };
 
 // The answer to a content-replacement start.
@@ -49,21 +49,21 @@ struct ContentTicket {
     std::string key;  // sent back by the completion call
     URL url;
 
-    static ContentTicket decode(const json::Value& value);
+    [[nodiscard]] static ContentTicket decode(const json::Value& value);
 };
 
 // An answer that carries one item.
 struct ItemEnvelope {
     DriveItem item;
 
-    static ItemEnvelope decode(const json::Value& value);
+    [[nodiscard]] static ItemEnvelope decode(const json::Value& value);
 };
 
 // An answer that carries one signed download URL.
 struct SignedURL {
     URL url;
 
-    static SignedURL decode(const json::Value& value);
+    [[nodiscard]] static SignedURL decode(const json::Value& value);
 };
 
 // Storage used and quota, in bytes.
@@ -71,11 +71,11 @@ struct Usage {
     std::int64_t used = 0;
     std::int64_t quota = 0;
 
-    static Usage decode(const json::Value& value);
+    [[nodiscard]] static Usage decode(const json::Value& value);
     bool operator==(const Usage&) const = default;
 };
 
 // Decodes a URL member; text the URL parser does not accept is a decoding error.
-URL decodeURL(const json::Value& value);
+[[nodiscard]] URL decodeURL(const json::Value& value);
 
 }  // namespace orvel

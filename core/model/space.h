@@ -12,11 +12,11 @@ enum class Space { personal, shared };
 inline constexpr std::array<Space, 2> allSpaces{Space::personal, Space::shared};
 
 // "personal" or "shared", as on the wire.
-constexpr std::string_view rawValue(Space space) noexcept {
+[[nodiscard]] constexpr std::string_view rawValue(Space space) noexcept {
     return space == Space::personal ? "personal" : "shared";
 }
 
-constexpr std::optional<Space> spaceFromRawValue(std::string_view text) noexcept {
+[[nodiscard]] constexpr std::optional<Space> spaceFromRawValue(std::string_view text) noexcept {
     if (text == "personal") return Space::personal;
     if (text == "shared") return Space::shared;
     return std::nullopt;

@@ -19,8 +19,8 @@ class ItemRef {
 public:
     static constexpr std::string_view spacePrefix = "space.";
 
-    static ItemRef space(Space space) { return ItemRef(std::in_place, space); }
-    static ItemRef item(std::string id) { return ItemRef(std::in_place, std::move(id)); }
+    [[nodiscard]] static ItemRef space(Space space) { return ItemRef(std::in_place, space); }
+    [[nodiscard]] static ItemRef item(std::string id) { return ItemRef(std::in_place, std::move(id)); }
 
     // Parses an identifier; never fails. Only "space.personal" and
     // "space.shared" name space folders; every other text, "space." alone and
@@ -29,18 +29,18 @@ public:
 
     // The folder that holds the item: its parent folder, or its space's folder
     // when it lies in the root of its space.
-    static ItemRef parent(const DriveItem& item);
+    [[nodiscard]] static ItemRef parent(const DriveItem& item);
 
     // Display name of a space folder; fixed texts, not localised.
-    static std::string_view folderName(Space space) noexcept;
+    [[nodiscard]] static std::string_view folderName(Space space) noexcept;
 
     // The identifier this reference parses from.
-    std::string identifier() const;
+    [[nodiscard]] std::string identifier() const;
 
     // The space of a space folder; none for an item.
-    std::optional<Space> spaceFolder() const noexcept;
+    [[nodiscard]] std::optional<Space> spaceFolder() const noexcept;
     // The service id of an item; null for a space folder.
-    const std::string* itemId() const noexcept { return std::get_if<std::string>(&value_); }
+    [[nodiscard]] const std::string* itemId() const noexcept { return std::get_if<std::string>(&value_); }
 
     bool operator==(const ItemRef&) const = default;
 

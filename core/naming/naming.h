@@ -21,23 +21,23 @@ struct SplitName {
 // has 2 to 16 characters (dot included) and no space. Otherwise the whole
 // name is the base: "a.b.c" gives ("a.b", ".c"); ".profile", "file." and
 // "x.tar gz" stay whole.
-SplitName splitExtension(std::string_view name);
+[[nodiscard]] SplitName splitExtension(std::string_view name);
 
 // The name to send to the service for a local name: control characters, "/"
 // and "\" become spaces, whitespace and line breaks are trimmed from both
 // ends, and the result is cut to 255 UTF-16 code units without leaving half a
 // surrogate pair. None when the name is not valid UTF-8 or comes out empty,
 // "." or "..".
-std::optional<std::string> serverName(std::string_view name);
+[[nodiscard]] std::optional<std::string> serverName(std::string_view name);
 
 // The name of a conflict copy: "Report.docx" with label "conflict", device
 // "Mac" and 5 March 2024 14:07 in `timeZone` (an IANA id; unknown ids read as
 // UTC) gives "Report (conflict, Mac, 2024-03-05 14-07).docx".
-std::string conflictName(std::string_view name, std::string_view label, std::string_view device,
+[[nodiscard]] std::string conflictName(std::string_view name, std::string_view label, std::string_view device,
                          std::chrono::system_clock::time_point date, std::string_view timeZone);
 
 // A media type from the file name's extension, case-insensitively;
 // "application/octet-stream" for anything unknown and for no extension.
-std::string fallbackMime(std::string_view filename);
+[[nodiscard]] std::string fallbackMime(std::string_view filename);
 
 }  // namespace orvel::Naming

@@ -10,10 +10,10 @@
 namespace orvel::VersionData {
 
 // 42 gives the two bytes "42"; a negative version carries a leading "-".
-std::string encode(std::int64_t version);
+[[nodiscard]] std::string encode(std::int64_t version);
 
 // The inverse; none unless the bytes are a strict decimal integer in range
 // (optional single sign, one or more ASCII digits, nothing else).
-std::optional<std::int64_t> decode(std::string_view bytes) noexcept;
+[[nodiscard]] std::optional<std::int64_t> decode(std::string_view bytes) noexcept;
 
 }  // namespace orvel::VersionData

@@ -36,17 +36,17 @@ public:
     static const std::array<FileCategory, 12> allCases;
 
     // By kind, then by the file name's extension, then by the media type.
-    static FileCategory of(std::string_view name, const std::optional<std::string>& mime, ItemKind kind);
+    [[nodiscard]] static FileCategory of(std::string_view name, const std::optional<std::string>& mime, ItemKind kind);
     // The category whose raw value (its case name) is `text`.
-    static std::optional<FileCategory> fromRawValue(std::string_view text) noexcept;
+    [[nodiscard]] static std::optional<FileCategory> fromRawValue(std::string_view text) noexcept;
 
-    std::string_view rawValue() const noexcept;
+    [[nodiscard]] std::string_view rawValue() const noexcept;
     // "#" and six upper-case hexadecimal digits.
-    std::string_view hex() const noexcept;
+    [[nodiscard]] std::string_view hex() const noexcept;
     // The short text drawn on the file tile; empty for most categories.
-    std::string_view badge() const noexcept;
+    [[nodiscard]] std::string_view badge() const noexcept;
 
-    constexpr Value value() const noexcept { return value_; }
+    [[nodiscard]] constexpr Value value() const noexcept { return value_; }
     constexpr operator Value() const noexcept { return value_; }
     constexpr auto operator<=>(const FileCategory&) const = default;
 

@@ -11,9 +11,9 @@ namespace orvel::Initials {
 // The first letters of the first two words of the e-mail's local part (words
 // split at ".", "-", "_" and "+"), or its first two characters, upper-cased
 // with full case mapping; "?" when there is nothing to take them from.
-std::string of(const std::optional<std::string>& text);
+[[nodiscard]] std::string of(const std::optional<std::string>& text);
 
 // One of eight palette colours, fixed for a given text.
-std::string_view colorHex(const std::optional<std::string>& text);
+[[nodiscard]] std::string_view colorHex(const std::optional<std::string>& text);
 
 }  // namespace orvel::Initials

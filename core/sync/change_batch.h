@@ -11,9 +11,9 @@ namespace orvel {
 // Orders items so that every item whose parent is in the list comes after that
 // parent; each id once, with the value of its last occurrence. Parent cycles
 // cannot loop. Iterative, so arbitrarily deep chains cannot exhaust the stack.
-std::vector<DriveItem> parentFirst(const std::vector<DriveItem>& items);
+[[nodiscard]] std::vector<DriveItem> parentFirst(const std::vector<DriveItem>& items);
 // The same, moving the items instead of copying them.
-std::vector<DriveItem> parentFirst(std::vector<DriveItem>&& items);
+[[nodiscard]] std::vector<DriveItem> parentFirst(std::vector<DriveItem>&& items);
 
 // What one change enumeration reports: items to create or update, parents
 // first, and ids to delete; each id at most once per list.
@@ -30,7 +30,7 @@ struct ChangeBatch {
     // Folds a later batch into this one; what the later batch says about an id wins.
     void merge(const ChangeBatch& later);
 
-    bool isEmpty() const noexcept { return updates.empty() && deletions.empty(); }
+    [[nodiscard]] bool isEmpty() const noexcept { return updates.empty() && deletions.empty(); }
 
     bool operator==(const ChangeBatch&) const = default;
 };

@@ -19,15 +19,15 @@ public:
     void assign(std::string_view id, std::uint32_t position) { assign(id, hashOf(id), position); }
     // Stores `position` under `id` unless the id is there; true when it was added.
     bool insert(std::string_view id, std::uint32_t position) { return insert(id, hashOf(id), position); }
-    std::optional<std::uint32_t> find(std::string_view id) const { return find(id, hashOf(id)); }
-    bool contains(std::string_view id) const { return find(id).has_value(); }
+    [[nodiscard]] std::optional<std::uint32_t> find(std::string_view id) const { return find(id, hashOf(id)); }
+    [[nodiscard]] bool contains(std::string_view id) const { return find(id).has_value(); }
 
     // The same operations with the id's hash computed ahead, so that loops can
     // `prefetch` the slots of ids a few steps ahead and overlap the cache misses.
-    static std::uint32_t hashOf(std::string_view id) noexcept;
+    [[nodiscard]] static std::uint32_t hashOf(std::string_view id) noexcept;
     void assign(std::string_view id, std::uint32_t hash, std::uint32_t position);
     bool insert(std::string_view id, std::uint32_t hash, std::uint32_t position);
-    std::optional<std::uint32_t> find(std::string_view id, std::uint32_t hash) const;
+    [[nodiscard]] std::optional<std::uint32_t> find(std::string_view id, std::uint32_t hash) const;
     void prefetch(std::uint32_t hash) const noexcept {
         __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
     }
@@ -46,7 +46,7 @@ private:
 
     // The slot holding `id`, or the free slot where it would go.
     Slot& slotFor(std::string_view id, std::uint32_t hash);
-    const Slot& slotFor(std::string_view id, std::uint32_t hash) const;
+    [[nodiscard]] const Slot& slotFor(std::string_view id, std::uint32_t hash) const;
     void grow();
 
     std::vector<Slot> slots_;

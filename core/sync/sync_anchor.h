@@ -24,17 +24,17 @@ struct SyncAnchor {
 
     // A copy whose cursor for `space` is the greater of its own and `cursor`:
     // a cursor never moves backwards.
-    SyncAnchor advanced(Space space, std::int64_t cursor) const noexcept;
+    [[nodiscard]] SyncAnchor advanced(Space space, std::int64_t cursor) const noexcept;
 
     // "v1:p=<personal>;s=<shared>".
-    std::string description() const;
+    [[nodiscard]] std::string description() const;
     // The UTF-8 bytes of `description()`.
-    std::string data() const { return description(); }
+    [[nodiscard]] std::string data() const { return description(); }
     // The strict parser of the text form; none for anything else, negative cursors included.
-    static std::optional<SyncAnchor> fromData(std::string_view bytes);
+    [[nodiscard]] static std::optional<SyncAnchor> fromData(std::string_view bytes);
 
     // {"personal": integer, "shared": integer}; both required, both JSON integers.
-    static SyncAnchor decode(const json::Value& value);
+    [[nodiscard]] static SyncAnchor decode(const json::Value& value);
     void encode(json::Writer& writer) const;
 
     bool operator==(const SyncAnchor&) const = default;

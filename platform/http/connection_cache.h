@@ -24,7 +24,7 @@ public:
 
     // An idle handle (its connections kept) or a new one, with default options
     // and attached to the share.
-    EasyHandle take();
+    [[nodiscard]] EasyHandle take();
     // Takes back a handle whose transfer ended cleanly; beyond a few idle
     // handles the extra one is closed with its connections.
     void giveBack(EasyHandle handle) noexcept;

@@ -19,7 +19,7 @@ struct EasyCleanup {
 using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
 
 // A fresh easy handle; throws std::bad_alloc when libcurl cannot make one.
-EasyHandle makeEasyHandle();
+[[nodiscard]] EasyHandle makeEasyHandle();
 
 // The request header lines handed to CURLOPT_HTTPHEADER.
 class HeaderList {
@@ -30,7 +30,7 @@ public:
     ~HeaderList() { curl_slist_free_all(list_); }
 
     void append(const std::string& line);
-    curl_slist* get() const noexcept { return list_; }
+    [[nodiscard]] curl_slist* get() const noexcept { return list_; }
 
 private:
     curl_slist* list_ = nullptr;

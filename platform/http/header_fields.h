@@ -8,7 +8,7 @@
 namespace orvel::curl {
 
 // An HTTP token: a method or a header field name.
-bool isToken(std::string_view text) noexcept;
+[[nodiscard]] bool isToken(std::string_view text) noexcept;
 
 // Throws TransferError (unsendable request) when the method is not a token, so that no
 // request line can be forged through it.
@@ -21,7 +21,7 @@ void checkRequestHeader(std::string_view name, std::string_view value);
 
 // The line libcurl sends for one field; an empty value is written "Name;"
 // because "Name:" would remove the field instead.
-std::string requestHeaderLine(std::string_view name, std::string_view value);
+[[nodiscard]] std::string requestHeaderLine(std::string_view name, std::string_view value);
 
 // Gathers the header fields of the final response of a transfer from the raw
 // lines libcurl reports: a status line starts over (redirects, 100 Continue),
@@ -30,7 +30,7 @@ std::string requestHeaderLine(std::string_view name, std::string_view value);
 class ResponseHeaderCollector {
 public:
     void addLine(std::string_view line);
-    HTTPHeaders take() { return std::move(headers_); }
+    [[nodiscard]] HTTPHeaders take() { return std::move(headers_); }
 
 private:
     HTTPHeaders headers_;

@@ -18,12 +18,12 @@ class Session {
 public:
     explicit Session(SessionSettings settings);
 
-    const SessionSettings& settings() const noexcept { return *settings_; }
+    [[nodiscard]] const SessionSettings& settings() const noexcept { return *settings_; }
 
     // Prepares one transfer. Throws TransferError before anything is sent when
     // the URL is not http or https (not HTTP), or the method or a header field
     // cannot be sent as it is (unsendable request).
-    Transfer transfer(std::string method, std::string url, const HTTPHeaders& headers) const;
+    [[nodiscard]] Transfer transfer(std::string method, std::string url, const HTTPHeaders& headers) const;
 
 private:
     std::shared_ptr<const SessionSettings> settings_;

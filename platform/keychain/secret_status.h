@@ -20,7 +20,7 @@ enum class Status : std::int32_t {
 };
 
 // The store's message for a status; none for a number it does not know.
-std::optional<std::string_view> statusMessage(std::int32_t status) noexcept;
+[[nodiscard]] std::optional<std::string_view> statusMessage(std::int32_t status) noexcept;
 
 // A failed call to the secret store. Its text names the status only, never
 // an item's attributes or bytes.
@@ -28,8 +28,8 @@ class SecretStoreError : public std::exception {
 public:
     explicit SecretStoreError(Status status);
 
-    Status status() const noexcept { return status_; }
-    const char* what() const noexcept override { return text_.c_str(); }
+    [[nodiscard]] Status status() const noexcept { return status_; }
+    [[nodiscard]] const char* what() const noexcept override { return text_.c_str(); }
 
 private:
     Status status_;

@@ -23,7 +23,7 @@ public:
     virtual ~SecretStore() = default;
 
     // The item's bytes, or none when there is no such item.
-    virtual std::optional<std::string> load(const ItemAttributes& item) = 0;
+    [[nodiscard]] virtual std::optional<std::string> load(const ItemAttributes& item) = 0;
     // Creates the item or replaces its bytes; `label` is what keyring managers show.
     virtual void store(const ItemAttributes& item, std::string_view label, std::string_view bytes) = 0;
     // Deletes the item; a missing item is no failure.

@@ -28,28 +28,28 @@ inline constexpr std::string_view refreshLockRelativePath = "Auth/refresh.lock";
 
 // "OrvelBaseURL" when it is text holding an absolute http or https URL with a
 // host, exactly as written; otherwise `defaultBaseURL`. It is also the OAuth issuer.
-URL baseURL(const Bundle& bundle);
-URL baseURL();
+[[nodiscard]] URL baseURL(const Bundle& bundle);
+[[nodiscard]] URL baseURL();
 
 // "OrvelAppGroup" when it is text, else "".
-std::string appGroupIdentifier(const Bundle& bundle);
-std::string appGroupIdentifier();
+[[nodiscard]] std::string appGroupIdentifier(const Bundle& bundle);
+[[nodiscard]] std::string appGroupIdentifier();
 
 // "OrvelKeychainGroup" when it is text, else "".
-std::string keychainGroup(const Bundle& bundle);
-std::string keychainGroup();
+[[nodiscard]] std::string keychainGroup(const Bundle& bundle);
+[[nodiscard]] std::string keychainGroup();
 
 // The application-group container of `appGroupIdentifier()`, or the private
 // per-user fallback folder when that names no usable container (files there
 // are shared only by programs of the same user that also lack a group).
-std::filesystem::path sharedContainer(const Bundle& bundle);
+[[nodiscard]] std::filesystem::path sharedContainer(const Bundle& bundle);
 
 // Container + "FileProvider/index-v1.json". Nothing below the container is created.
-std::filesystem::path indexFileURL(const Bundle& bundle);
-std::filesystem::path indexFileURL();
+[[nodiscard]] std::filesystem::path indexFileURL(const Bundle& bundle);
+[[nodiscard]] std::filesystem::path indexFileURL();
 
 // Container + "Auth/refresh.lock". Nothing below the container is created.
-std::filesystem::path refreshLockURL(const Bundle& bundle);
-std::filesystem::path refreshLockURL();
+[[nodiscard]] std::filesystem::path refreshLockURL(const Bundle& bundle);
+[[nodiscard]] std::filesystem::path refreshLockURL();
 
 }  // namespace orvel

@@ -13,9 +13,9 @@ class KeychainError : public std::exception {
 public:
     explicit KeychainError(std::int32_t status);
 
-    std::int32_t status() const noexcept { return status_; }
-    const std::string& description() const noexcept { return description_; }
-    const char* what() const noexcept override { return description_.c_str(); }
+    [[nodiscard]] std::int32_t status() const noexcept { return status_; }
+    [[nodiscard]] const std::string& description() const noexcept { return description_; }
+    [[nodiscard]] const char* what() const noexcept override { return description_.c_str(); }
 
     bool operator==(const KeychainError& other) const noexcept { return status_ == other.status_; }
 

@@ -28,9 +28,9 @@ public:
                          std::shared_ptr<secret::SecretStore> store);
 
     // The attributes that identify the item; sign-out deletes by them too.
-    const secret::ItemAttributes& baseQuery() const noexcept { return item_; }
+    [[nodiscard]] const secret::ItemAttributes& baseQuery() const noexcept { return item_; }
 
-    std::optional<Tokens> load() override;
+    [[nodiscard]] std::optional<Tokens> load() override;
     void save(const Tokens& tokens) override;
     void clear() override;
 

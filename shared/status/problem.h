@@ -28,16 +28,16 @@ inline constexpr std::array<Problem, 8> allProblems = {
 };
 
 // "notSignedIn", "planRequired", ...: the case name.
-std::string_view rawValue(Problem problem) noexcept;
+[[nodiscard]] std::string_view rawValue(Problem problem) noexcept;
 
 // The problem whose raw value is exactly `text` (case matters); none otherwise.
-std::optional<Problem> problemFromRawValue(std::string_view text) noexcept;
+[[nodiscard]] std::optional<Problem> problemFromRawValue(std::string_view text) noexcept;
 
 // "problem." + raw value: the key of the problem's title.
-std::string titleKey(Problem problem);
+[[nodiscard]] std::string titleKey(Problem problem);
 
 // The problem's title in `table`, or in the current table.
-std::string title(Problem problem, const LocalizationTable& table);
-std::string title(Problem problem);
+[[nodiscard]] std::string title(Problem problem, const LocalizationTable& table);
+[[nodiscard]] std::string title(Problem problem);
 
 }  // namespace orvel

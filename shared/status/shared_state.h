@@ -34,22 +34,22 @@ public:
 
     // Seconds since 1970 stored as a number; anything else, or a number that
     // is not finite, reads as none. None (or a non-finite date) removes the key.
-    std::optional<Date> lastSyncAt() const;
+    [[nodiscard]] std::optional<Date> lastSyncAt() const;
     void setLastSyncAt(std::optional<Date> date) const;
 
     // A stored text that is not exactly a raw value reads as none.
-    std::optional<Problem> problem() const;
+    [[nodiscard]] std::optional<Problem> problem() const;
     void setProblem(std::optional<Problem> problem) const;
 
-    std::optional<std::string> email() const;
+    [[nodiscard]] std::optional<std::string> email() const;
     void setEmail(std::optional<std::string_view> email) const;
 
     // False when absent or not a Boolean.
-    bool paused() const;
+    [[nodiscard]] bool paused() const;
     void setPaused(bool paused) const;
 
     // The client id under exactly "client:" + `issuer`.
-    std::optional<std::string> clientID(std::string_view issuer) const;
+    [[nodiscard]] std::optional<std::string> clientID(std::string_view issuer) const;
     // None removes the key.
     void setClientID(std::string_view issuer, std::optional<std::string_view> clientID) const;
 

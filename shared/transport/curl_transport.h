@@ -12,7 +12,7 @@ namespace orvel {
 // "OrvelDrive-macOS/" + the application's short version: the User-Agent of
 // every service and authorization-server request. The service knows the client
 // by this name on every desktop, so the text stays as it is.
-std::string userAgent(std::string_view appVersion);
+[[nodiscard]] std::string userAgent(std::string_view appVersion);
 
 // The HTTP transport of both programs, over libcurl (it stands for the
 // platform's URL session). Each transport owns one session; copies share it.
@@ -25,7 +25,7 @@ public:
     // The session every service and authorization-server request shares: 30 s
     // connect and idle time-outs, 120 s for a whole request, bodies up to
     // `maxResponseBytes`, no cache.
-    static curl::SessionSettings standardSettings(std::string userAgent);
+    [[nodiscard]] static curl::SessionSettings standardSettings(std::string userAgent);
 
     // With the User-Agent of the running program's bundle version.
     CurlTransport();

@@ -70,18 +70,18 @@ TEST_F(DriveAPIRoundTrip, EveryOperationAgainstTheService) {
 
 TEST_F(DriveAPIRoundTrip, ServiceRefusalsArriveAsDriveErrors) {
     const DriveItem folder = api.createFolder({Space::shared}, "team");
-    EXPECT_EQ(thrown<DriveError>([&] { api.createFolder({Space::shared}, "a/b"); }), DriveError::badName());
-    EXPECT_EQ(thrown<DriveError>([&] { api.list(Space::personal, "missing"); }), DriveError::notFound());
+    EXPECT_EQ(thrown<DriveError>([&] { return api.createFolder({Space::shared}, "a/b"); }), DriveError::badName());
+    EXPECT_EQ(thrown<DriveError>([&] { return api.list(Space::personal, "missing"); }), DriveError::notFound());
     EXPECT_EQ(thrown<DriveError>([&] {
-                  api.completeUpload(api.startUpload({Space::shared, folder.id}, "f", 3, "a").item.id);
+                  static_cast<void>(api.completeUpload(api.startUpload({Space::shared, folder.id}, "f", 3, "a").item.id));
               }),
               DriveError::notUploaded());
 
     service.failures().failNext(1, 503, R"({"error":"drive_off"})", "/api/drive/");
-    EXPECT_EQ(thrown<DriveError>([&] { api.usage(); }), DriveError::driveOff());
+    EXPECT_EQ(thrown<DriveError>([&] { return api.usage(); }), DriveError::driveOff());
 
     service.failures().answerNotJsonNext(1, "/api/drive/usage");
-    auto error = thrown<DriveError>([&] { api.usage(); });
+    auto error = thrown<DriveError>([&] { return api.usage(); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), "bad_json");
     EXPECT_EQ(error->status(), 200);
@@ -89,7 +89,7 @@ TEST_F(DriveAPIRoundTrip, ServiceRefusalsArriveAsDriveErrors) {
 
 TEST_F(DriveAPIRoundTrip, OversizedUploadsNeverReachTheService) {
     const auto before = service.requests().all().size();
-    EXPECT_EQ(thrown<DriveError>([&] { api.startUpload({Space::personal}, "big", maxFileSize + 1, "a"); }),
+    EXPECT_EQ(thrown<DriveError>([&] { return api.startUpload({Space::personal}, "big", maxFileSize + 1, "a"); }),
               DriveError::tooLarge());
     EXPECT_EQ(service.requests().all().size(), before);
 }
@@ -110,7 +110,7 @@ TEST_F(DriveAPIRoundTrip, ARevokedGrantEndsNotSignedIn) {
     Tokens rejected = *storage->load();
     rejected.accessToken = "revoked";
     storage->save(rejected);
-    EXPECT_EQ(thrown<DriveError>([&] { api.usage(); }), DriveError::notSignedIn());
+    EXPECT_EQ(thrown<DriveError>([&] { return api.usage(); }), DriveError::notSignedIn());
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST_F(OAuthFlowTest, ARevokedRefreshTokenCanNoLongerBeRefreshed) {
 
     oauth().revoke(*tokens.refreshToken, tokens.clientId, meta);
     EXPECT_EQ(service.requestCount("/oauth/revoke"), 1u);
-    EXPECT_EQ(thrown<OAuthError>([&] { oauth().refresh(tokens, meta); }), OAuthError::invalidGrant());
+    EXPECT_EQ(thrown<OAuthError>([&] { return oauth().refresh(tokens, meta); }), OAuthError::invalidGrant());
     EXPECT_FALSE(service.auth().isAccessTokenActive(tokens.accessToken)) << "the whole grant ends";
 }
 

@@ -62,11 +62,11 @@ TEST_F(TokenRefreshTest, TwoProgramsSharingStorageAndLockFileMakeOneRefresh) {
 TEST_F(TokenRefreshTest, ARotatedRefreshTokenUsedAgainEndsSignedOut) {
     const Tokens original = stored(service.auth().issueTokens(), -5);
     // Someone refreshes with these tokens and loses the answer: the refresh token has rotated.
-    oauth().refresh(original, oauth().discover());
+    static_cast<void>(oauth().refresh(original, oauth().discover()));
 
     auto storage = std::make_shared<MemoryTokenStorage>(original);
     auto tokens = manager(storage, std::make_shared<FileRefreshLock>(lockPath));
-    EXPECT_EQ(thrown<DriveError>([&] { tokens->accessToken(); }), DriveError::notSignedIn());
+    EXPECT_EQ(thrown<DriveError>([&] { return tokens->accessToken(); }), DriveError::notSignedIn());
     EXPECT_EQ(service.requestCount("/oauth/token"), 2u);
     EXPECT_EQ(storage->load(), original) << "a refused refresh leaves the storage as it was";
 }

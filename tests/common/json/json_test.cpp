@@ -57,13 +57,13 @@ TEST(JsonReader, ErrorsNameTheKey) {
     Document document = Document::parse(R"({"size":"x","count":1.5})");
     Object object = document.root().object();
     try {
-        object.required("name");
+        static_cast<void>(object.required("name"));
         FAIL();
     } catch (const DecodeError& error) {
         EXPECT_NE(std::string(error.what()).find("\"name\""), std::string::npos) << error.what();
     }
     try {
-        object.required("count").int64();
+        static_cast<void>(object.required("count").int64());
         FAIL();
     } catch (const DecodeError& error) {
         EXPECT_NE(std::string(error.what()).find("\"count\""), std::string::npos) << error.what();

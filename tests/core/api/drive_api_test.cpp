@@ -59,35 +59,35 @@ TEST_F(DriveAPITest, BuildsEveryRequestExactly) {
     const Case cases[] = {
         {[](auto& a) { EXPECT_EQ(a.sync(Space::shared, 42).cursor, 43); }, R"({"cursor":43})",
          get(api_ + "/sync?cursor=42&space=shared")},
-        {[](auto& a) { a.sync(Space::personal, -7); }, R"({"cursor":0})",
+        {[](auto& a) { return a.sync(Space::personal, -7); }, R"({"cursor":0})",
          get(api_ + "/sync?cursor=-7&space=personal")},
-        {[](auto& a) { a.list(Space::personal); }, R"({"items":[]})", get(api_ + "/list?space=personal")},
-        {[](auto& a) { a.list(Space::shared, ""); }, R"({"items":[]})", get(api_ + "/list?parent=&space=shared")},
-        {[](auto& a) { a.list(Space::shared, "f 1/é~"); }, R"({"items":[]})",
+        {[](auto& a) { return a.list(Space::personal); }, R"({"items":[]})", get(api_ + "/list?space=personal")},
+        {[](auto& a) { return a.list(Space::shared, ""); }, R"({"items":[]})", get(api_ + "/list?parent=&space=shared")},
+        {[](auto& a) { return a.list(Space::shared, "f 1/é~"); }, R"({"items":[]})",
          get(api_ + "/list?parent=f%201%2F%C3%A9~&space=shared")},
         {[](auto& a) { EXPECT_EQ(a.downloadURL("a/b.c").text, "https://cdn.example/x?sig=1"); },
          R"({"url":"https://cdn.example/x?sig=1"})", get(api_ + "/items/a%2Fb%2Ec/url")},
         {[](auto& a) { EXPECT_EQ(a.usage(), (Usage{1, 2})); }, R"({"used":1,"quota":"2"})", get(api_ + "/usage")},
         {[](auto& a) { EXPECT_EQ(a.createFolder({Space::personal}, "a/b").id, "i1"); }, envelope,
          withBody("POST", api_ + "/folders", R"({"name":"a\/b","space":"personal"})")},
-        {[](auto& a) { a.createFolder({Space::shared, "f"}, "a/b"); }, envelope,
+        {[](auto& a) { return a.createFolder({Space::shared, "f"}, "a/b"); }, envelope,
          withBody("POST", api_ + "/folders", R"({"name":"a\/b","parentId":"f","space":"shared"})")},
-        {[](auto& a) { a.startUpload({Space::shared, "f"}, "x.txt", maxFileSize, "text/plain"); }, ticket,
+        {[](auto& a) { return a.startUpload({Space::shared, "f"}, "x.txt", maxFileSize, "text/plain"); }, ticket,
          withBody("POST", api_ + "/uploads",
                   R"({"mime":"text\/plain","name":"x.txt","parentId":"f","size":5368709120,"space":"shared"})")},
-        {[](auto& a) { a.startUpload({Space::personal}, "é", -1, "a"); }, ticket,
+        {[](auto& a) { return a.startUpload({Space::personal}, "é", -1, "a"); }, ticket,
          withBody("POST", api_ + "/uploads", R"({"mime":"a","name":"é","size":-1,"space":"personal"})")},
-        {[](auto& a) { a.completeUpload("u1"); }, envelope, withBody("POST", api_ + "/uploads/u1/complete", "{}")},
+        {[](auto& a) { return a.completeUpload("u1"); }, envelope, withBody("POST", api_ + "/uploads/u1/complete", "{}")},
         {[](auto& a) { EXPECT_EQ(a.startContent("i~1", 10, "image/png").key, "k"); },
          R"({"key":"k","url":"https://up.example/u"})",
          withBody("POST", api_ + "/items/i%7E1/content", R"({"mime":"image\/png","size":10})")},
-        {[](auto& a) { a.completeContent("i-_1", "k/1"); }, envelope,
+        {[](auto& a) { return a.completeContent("i-_1", "k/1"); }, envelope,
          withBody("POST", api_ + "/items/i-_1/content/complete", R"({"key":"k\/1"})")},
-        {[](auto& a) { a.rename("i1", "new \"name\""); }, envelope,
+        {[](auto& a) { return a.rename("i1", "new \"name\""); }, envelope,
          withBody("PATCH", api_ + "/items/i1", R"({"name":"new \"name\""})")},
-        {[](auto& a) { a.move("i1", std::nullopt); }, envelope,
+        {[](auto& a) { return a.move("i1", std::nullopt); }, envelope,
          withBody("PATCH", api_ + "/items/i1", R"({"parentId":null})")},
-        {[](auto& a) { a.move("i1", "p2"); }, envelope, withBody("PATCH", api_ + "/items/i1", R"({"parentId":"p2"})")},
+        {[](auto& a) { return a.move("i1", "p2"); }, envelope, withBody("PATCH", api_ + "/items/i1", R"({"parentId":"p2"})")},
         {[](auto& a) { a.trash("i1"); }, "", withBody("POST", api_ + "/items/i1/trash", "{}")},
     };
     for (const auto& c : cases) {
@@ -103,13 +103,13 @@ TEST_F(DriveAPITest, RequestPathsJoinTheBasePathWithOneSlash) {
     for (auto base : {"https://drive.example/svc", "https://drive.example/svc/", "https://drive.example/svc//"}) {
         transport = std::make_shared<FakeTransport>();
         transport->answer(200, R"({"used":0,"quota":0})");
-        api(base).usage();
+        static_cast<void>(api(base).usage());
         EXPECT_EQ(transport->request(0).url, "https://drive.example/svc/api/drive/usage");
     }
 }
 
 TEST_F(DriveAPITest, ABaseThatFormsNoRequestURLSendsNothing) {
-    auto error = thrown<DriveError>([&] { api("ftp://drive.example").usage(); });
+    auto error = thrown<DriveError>([&] { return api("ftp://drive.example").usage(); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), DriveError::Kind::transport);
     EXPECT_EQ(transport->requestCount(), 0u);
@@ -118,9 +118,9 @@ TEST_F(DriveAPITest, ABaseThatFormsNoRequestURLSendsNothing) {
 TEST_F(DriveAPITest, OversizedUploadsFailBeforeAnyTokenOrRequest) {
     storage->clear();  // a token look-up would fail with notSignedIn
     auto client = api();
-    EXPECT_EQ(thrown<DriveError>([&] { client.startUpload({Space::personal}, "x", maxFileSize + 1, "a"); }),
+    EXPECT_EQ(thrown<DriveError>([&] { return client.startUpload({Space::personal}, "x", maxFileSize + 1, "a"); }),
               DriveError::tooLarge());
-    EXPECT_EQ(thrown<DriveError>([&] { client.startContent("i1", maxFileSize + 1, "a"); }), DriveError::tooLarge());
+    EXPECT_EQ(thrown<DriveError>([&] { return client.startContent("i1", maxFileSize + 1, "a"); }), DriveError::tooLarge());
     EXPECT_EQ(transport->requestCount(), 0u);
 }
 
@@ -160,7 +160,7 @@ TEST_F(DriveAPITest, FailureStatusesAndTheSecond401) {
     for (const auto& c : cases) {
         transport = std::make_shared<FakeTransport>();
         c.script(*transport);
-        EXPECT_EQ(thrown<DriveError>([&] { api().usage(); }), c.expected);
+        EXPECT_EQ(thrown<DriveError>([&] { return api().usage(); }), c.expected);
         EXPECT_EQ(transport->requestCount(), c.requests);
     }
 }
@@ -173,10 +173,10 @@ TEST_F(DriveAPITest, SuccessAnswersThatDoNotDecodeAreBadJSON) {
         bool succeeds;
     };
     const Case cases[] = {
-        {[](auto& a) { a.usage(); }, 200, "", false},
-        {[](auto& a) { a.rename("i1", "n"); }, 204, "", false},
-        {[](auto& a) { a.sync(Space::personal, 0); }, 200, R"({"cursor":"x"})", false},
-        {[](auto& a) { a.downloadURL("i1"); }, 200, R"({"url":"not a url"})", false},
+        {[](auto& a) { return a.usage(); }, 200, "", false},
+        {[](auto& a) { return a.rename("i1", "n"); }, 204, "", false},
+        {[](auto& a) { return a.sync(Space::personal, 0); }, 200, R"({"cursor":"x"})", false},
+        {[](auto& a) { return a.downloadURL("i1"); }, 200, R"({"url":"not a url"})", false},
         {[](auto& a) { a.trash("i1"); }, 200, "", true},
         {[](auto& a) { a.trash("i1"); }, 204, "[1,2]", true},
         {[](auto& a) { a.trash("i1"); }, 200, "42", true},
@@ -201,17 +201,17 @@ TEST_F(DriveAPITest, SuccessAnswersThatDoNotDecodeAreBadJSON) {
 TEST_F(DriveAPITest, CancellationPassesThroughUnwrapped) {
     transport->fail(Cancelled());
     auto client = api();
-    EXPECT_THROW(client.usage(), Cancelled);
+    EXPECT_THROW(static_cast<void>(client.usage()), Cancelled);
 
     std::stop_source stop;
     stop.request_stop();
     CancellationScope cancelled(stop.get_token());
-    EXPECT_THROW(client.usage(), Cancelled);
+    EXPECT_THROW(static_cast<void>(client.usage()), Cancelled);
 }
 
 TEST_F(DriveAPITest, NotSignedInSendsNothing) {
     storage->clear();
-    EXPECT_EQ(thrown<DriveError>([&] { api().usage(); }), DriveError::notSignedIn());
+    EXPECT_EQ(thrown<DriveError>([&] { return api().usage(); }), DriveError::notSignedIn());
     EXPECT_EQ(transport->requestCount(), 0u);
 }
 

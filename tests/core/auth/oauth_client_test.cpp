@@ -130,7 +130,7 @@ TEST_F(OAuthClientTest, DiscoveryRequestsTheWellKnownPathUnderTheIssuersPath) {
     for (auto [issuer, expected] : cases) {
         auto transport = std::make_shared<FakeTransport>();
         transport->answer(404);
-        OAuthClient(transport, url(issuer)).discover();
+        static_cast<void>(OAuthClient(transport, url(issuer)).discover());
         EXPECT_EQ(transport->request(0),
                   (HTTPRequest{"GET", std::string(expected), {{"Accept", "application/json"}}, std::nullopt}));
     }
@@ -158,7 +158,7 @@ TEST_F(OAuthClientTest, RegistrationPostsTheFixedBodyToTheFallbackEndpointWhenNo
 
 TEST_F(OAuthClientTest, RegistrationFailures) {
     transport->answer(400, R"({"error":"invalid_client_metadata"})");
-    EXPECT_EQ(thrown<OAuthError>([&] { client.registerClient(meta, "n"); }),
+    EXPECT_EQ(thrown<OAuthError>([&] { return client.registerClient(meta, "n"); }),
               OAuthError::server(400, "invalid_client_metadata"));
     transport->answer(200, R"({"redirect_uris":[]})");
     EXPECT_THROW(client.registerClient(meta, "n"), json::DecodeError);
@@ -222,7 +222,7 @@ TEST(TokenResponse, LifetimeIsAWholeNumberHoweverItIsWritten) {
 TEST_F(OAuthClientTest, RefreshWithoutARefreshTokenSendsNothing) {
     Tokens withoutRefresh = current;
     withoutRefresh.refreshToken.reset();
-    EXPECT_EQ(thrown<OAuthError>([&] { client.refresh(withoutRefresh, meta); }), OAuthError::invalidGrant());
+    EXPECT_EQ(thrown<OAuthError>([&] { return client.refresh(withoutRefresh, meta); }), OAuthError::invalidGrant());
     EXPECT_EQ(transport->requestCount(), 0u);
 }
 

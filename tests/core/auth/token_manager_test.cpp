@@ -86,8 +86,8 @@ TEST_F(TokenManagerTest, RefreshesOnlyWithinSixtySecondsOfExpiry) {
 
 TEST_F(TokenManagerTest, NothingStoredIsNotSignedIn) {
     auto tokens = manager();
-    EXPECT_EQ(thrown<DriveError>([&] { tokens->accessToken(); }), DriveError::notSignedIn());
-    EXPECT_EQ(thrown<DriveError>([&] { tokens->refresh("A"); }), DriveError::notSignedIn());
+    EXPECT_EQ(thrown<DriveError>([&] { return tokens->accessToken(); }), DriveError::notSignedIn());
+    EXPECT_EQ(thrown<DriveError>([&] { return tokens->refresh("A"); }), DriveError::notSignedIn());
     EXPECT_EQ(transport->requestCount(), 0u);
 }
 
@@ -145,7 +145,7 @@ TEST_F(TokenManagerTest, InvalidGrantEndsSignedOutUnlessTheOtherProgramStoredAno
         if (c.expectedAccess) {
             EXPECT_EQ(tokens->accessToken(), *c.expectedAccess);
         } else {
-            EXPECT_EQ(thrown<DriveError>([&] { tokens->accessToken(); }), DriveError::notSignedIn());
+            EXPECT_EQ(thrown<DriveError>([&] { return tokens->accessToken(); }), DriveError::notSignedIn());
             EXPECT_EQ(storage->load()->accessToken, "A") << "the storage is not cleared";
         }
         EXPECT_EQ(transport->requestCount(), c.requestSent ? 1u : 0u);
@@ -174,7 +174,7 @@ TEST_F(TokenManagerTest, FoldsRefreshFailuresIntoDriveErrors) {
         storage = std::make_shared<MemoryTokenStorage>(storedTokens("A", "R", -5));
         c.script(*transport);
         auto tokens = manager();
-        EXPECT_EQ(thrown<DriveError>([&] { tokens->accessToken(); }), c.expected);
+        EXPECT_EQ(thrown<DriveError>([&] { return tokens->accessToken(); }), c.expected);
     }
 }
 
@@ -182,7 +182,7 @@ TEST_F(TokenManagerTest, FailingSaveIsATransportErrorAndTheNewTokensAreNotReturn
     auto store = std::make_shared<FailingStorage>(storedTokens("A", "R", -5), false);
     transport->answer(200, tokenAnswer("A2", "R2"));
     auto tokens = manager(ServerMetadata::fallback(issuer), true, store);
-    EXPECT_EQ(thrown<DriveError>([&] { tokens->accessToken(); }),
+    EXPECT_EQ(thrown<DriveError>([&] { return tokens->accessToken(); }),
               DriveError::transport("Keychain -25308: locked"));
 }
 
@@ -197,7 +197,7 @@ TEST_F(TokenManagerTest, DiscoversOnceAndOnlyWhenARefreshNeedsIt) {
     storage->save(storedTokens("A", "R", -5));
     transport->fail(DriveError::transport("offline"));
     auto tokens = manager(std::nullopt);
-    EXPECT_EQ(thrown<DriveError>([&] { tokens->accessToken(); }), DriveError::transport("offline"));
+    EXPECT_EQ(thrown<DriveError>([&] { return tokens->accessToken(); }), DriveError::transport("offline"));
 
     // A failed discovery is not kept: the next refresh discovers again, then never again.
     transport->answer(404).answer(200, tokenAnswer("A2", "R2")).answer(200, tokenAnswer("A3", "R3"));

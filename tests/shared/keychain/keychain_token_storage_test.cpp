@@ -161,7 +161,7 @@ TEST(KeychainError, TextNamesTheStatusAndItsMessage) {
 
 // Each of load, save and clear must fail with a KeychainError of `status`.
 void expectEveryCallFails(KeychainTokenStorage& storage, std::int32_t status) {
-    EXPECT_EQ(keychainFailure([&] { storage.load(); }), KeychainError(status));
+    EXPECT_EQ(keychainFailure([&] { return storage.load(); }), KeychainError(status));
     EXPECT_EQ(keychainFailure([&] { storage.save(sampleTokens("lost")); }), KeychainError(status));
     EXPECT_EQ(keychainFailure([&] { storage.clear(); }), KeychainError(status));
 }
@@ -196,7 +196,7 @@ TEST_F(LockedKeyringExclusive, LockedKeyringIsAnErrorNotSignedOut) {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", deadBus.c_str(), 1);
     KeychainTokenStorage storage("test.group", testService(), "tokens");
     expectEveryCallFails(storage, unavailableStatus);
-    const auto failure = keychainFailure([&] { storage.load(); });
+    const auto failure = keychainFailure([&] { return storage.load(); });
     std::cerr << (failure ? failure->description() : "no failure") << std::endl;
     std::exit(::testing::Test::HasFailure() ? 1 : 0);
 }
