@@ -51,7 +51,7 @@ constexpr std::array<FileType, 10> fileTypes{{
     {".md", "text/markdown"},
 }};
 
-std::string randomId(std::mt19937_64& random) {
+std::string randomID(std::mt19937_64& random) {
     static constexpr char hex[] = "0123456789abcdef";
     std::string id(24, '0');
     for (char& c : id) c = hex[random() % 16];
@@ -68,7 +68,7 @@ ItemIndex syntheticIndex(std::int64_t count) {
     std::vector<std::string> folders;
     for (std::int64_t i = 0; i < count; ++i) {
         DriveItem item;
-        item.id = randomId(random);
+        item.id = randomID(random);
         item.space = random() % 4 == 0 ? orvel::Space::shared : orvel::Space::personal;
         if (!folders.empty() && random() % 20 != 0) item.parentId = folders[random() % folders.size()];
         item.name = std::string(words[random() % words.size()]) + " " + std::string(words[random() % words.size()]) +
@@ -213,10 +213,10 @@ void BM_Apply1000ItemPage(benchmark::State& state) {
     }
     for (int i = 0; i < 100; ++i) {
         DriveItem added = page.items[i];
-        added.id = randomId(random);
+        added.id = randomID(random);
         page.items.push_back(std::move(added));
     }
-    for (int i = 0; i < 50; ++i) page.deleted.push_back(randomId(random));
+    for (int i = 0; i < 50; ++i) page.deleted.push_back(randomID(random));
     for (auto _ : state) {
         index.apply(page, orvel::Space::personal, index.cursor.personal);
         benchmark::ClobberMemory();

@@ -28,7 +28,7 @@ std::optional<std::string> decoded(std::string_view text, bool plusIsSpace) {
         out.push_back(static_cast<char>(high * 16 + low));
         i += 2;
     }
-    if (!unicode::isValidUtf8(out)) return std::nullopt;
+    if (!unicode::isValidUTF8(out)) return std::nullopt;
     return out;
 }
 

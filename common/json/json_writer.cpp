@@ -96,8 +96,8 @@ Writer& Writer::null() {
 
 void Writer::appendEscaped(std::string_view text) {
     // Texts from the service are valid already; repair is the rare path.
-    if (!unicode::isValidUtf8(text)) {
-        appendEscaped(unicode::toValidUtf8(text));
+    if (!unicode::isValidUTF8(text)) {
+        appendEscaped(unicode::toValidUTF8(text));
         return;
     }
     static constexpr char hex[] = "0123456789abcdef";

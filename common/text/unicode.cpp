@@ -74,7 +74,7 @@ Decoded decodeAt(std::string_view text, std::size_t at) noexcept {
     return {scalar, length, true};
 }
 
-void appendUtf8(std::string& out, char32_t scalar) {
+void appendUTF8(std::string& out, char32_t scalar) {
     if ((scalar >= 0xD800 && scalar <= 0xDFFF) || scalar > 0x10FFFF) {
         scalar = replacementCharacter;
     }
@@ -133,13 +133,13 @@ icu::BreakIterator& characterBreaks() {
 // The key that comparison works on: the composed form of valid text, the raw
 // bytes of invalid text (which can never equal a valid composed form).
 std::string comparisonKey(std::string_view text) {
-    return isValidUtf8(text) ? composed(text) : std::string(text);
+    return isValidUTF8(text) ? composed(text) : std::string(text);
 }
 
 enum class Case { upper, lower };
 
 std::string mapCase(std::string_view text, Case target) {
-    const std::string valid = isValidUtf8(text) ? std::string(text) : toValidUtf8(text);
+    const std::string valid = isValidUTF8(text) ? std::string(text) : toValidUTF8(text);
     if (target == Case::upper && isAscii(valid)) {
         std::string result = valid;
         std::transform(result.begin(), result.end(), result.begin(),
@@ -161,12 +161,12 @@ std::string mapCase(std::string_view text, Case target) {
 
 }  // namespace
 
-bool isValidUtf8(std::string_view text) noexcept {
+bool isValidUTF8(std::string_view text) noexcept {
     // The vectorised validator: the JSON writer checks every string it writes.
     return simdjson::validate_utf8(text.data(), text.size());
 }
 
-std::string toValidUtf8(std::string_view text) {
+std::string toValidUTF8(std::string_view text) {
     std::string result;
     result.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
@@ -174,7 +174,7 @@ std::string toValidUtf8(std::string_view text) {
         if (decoded.valid) {
             result.append(text.substr(at, decoded.length));
         } else {
-            appendUtf8(result, replacementCharacter);
+            appendUTF8(result, replacementCharacter);
         }
         at += decoded.length;
     }
@@ -199,12 +199,12 @@ std::string fromScalars(std::u32string_view scalars) {
     std::string result;
     result.reserve(scalars.size());
     for (char32_t scalar : scalars) {
-        appendUtf8(result, scalar);
+        appendUTF8(result, scalar);
     }
     return result;
 }
 
-std::optional<std::u16string> toUtf16(std::string_view text) {
+std::optional<std::u16string> toUTF16(std::string_view text) {
     const auto decoded = scalars(text);
     if (!decoded) {
         return std::nullopt;
@@ -236,7 +236,7 @@ std::optional<std::size_t> utf16Length(std::string_view text) {
     return length;
 }
 
-std::string fromUtf16(std::u16string_view units) {
+std::string fromUTF16(std::u16string_view units) {
     std::string result;
     result.reserve(units.size());
     for (std::size_t i = 0; i < units.size(); ++i) {
@@ -244,10 +244,10 @@ std::string fromUtf16(std::u16string_view units) {
         const bool high = unit >= 0xD800 && unit <= 0xDBFF;
         const bool pairs = high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
         if (pairs) {
-            appendUtf8(result, 0x10000 + (char32_t{unit} - 0xD800) * 0x400 + (char32_t{units[i + 1]} - 0xDC00));
+            appendUTF8(result, 0x10000 + (char32_t{unit} - 0xD800) * 0x400 + (char32_t{units[i + 1]} - 0xDC00));
             ++i;
         } else {
-            appendUtf8(result, unit);  // a lone surrogate becomes U+FFFD there
+            appendUTF8(result, unit);  // a lone surrogate becomes U+FFFD there
         }
     }
     return result;
@@ -297,7 +297,7 @@ bool isWhitespaceOrNewline(char32_t scalar) noexcept {
 }
 
 std::string composed(std::string_view text) {
-    if (isAscii(text) || !isValidUtf8(text)) {
+    if (isAscii(text) || !isValidUTF8(text)) {
         return std::string(text);
     }
     const icu::Normalizer2& normalizer = nfc();
@@ -344,8 +344,8 @@ std::string lowercased(std::string_view text) {
     return mapCase(text, Case::lower);
 }
 
-DateParts dateParts(std::chrono::system_clock::time_point instant, std::string_view timeZoneId) {
-    const auto idText = icu::UnicodeString::fromUTF8(piece(timeZoneId));
+DateParts dateParts(std::chrono::system_clock::time_point instant, std::string_view timeZoneID) {
+    const auto idText = icu::UnicodeString::fromUTF8(piece(timeZoneID));
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(idText));
     if (!zone || *zone == icu::TimeZone::getUnknown()) {
         zone.reset(icu::TimeZone::getGMT()->clone());

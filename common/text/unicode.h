@@ -19,10 +19,10 @@ namespace orvel::unicode {
 
 // --- Validity and Unicode scalars ---
 
-[[nodiscard]] bool isValidUtf8(std::string_view text) noexcept;
+[[nodiscard]] bool isValidUTF8(std::string_view text) noexcept;
 
 // The text with every ill-formed sequence (its maximal subpart) replaced by U+FFFD.
-[[nodiscard]] std::string toValidUtf8(std::string_view text);
+[[nodiscard]] std::string toValidUTF8(std::string_view text);
 
 // The Unicode scalars of the text in order; none when it is not valid UTF-8.
 [[nodiscard]] std::optional<std::u32string> scalars(std::string_view text);
@@ -37,11 +37,11 @@ namespace orvel::unicode {
 [[nodiscard]] constexpr std::size_t utf16Length(char32_t scalar) noexcept { return scalar > 0xFFFF ? 2 : 1; }
 
 // UTF-16 code units of the text; none when it is not valid UTF-8.
-[[nodiscard]] std::optional<std::u16string> toUtf16(std::string_view text);
+[[nodiscard]] std::optional<std::u16string> toUTF16(std::string_view text);
 [[nodiscard]] std::optional<std::size_t> utf16Length(std::string_view text);
 
 // UTF-8 of UTF-16 code units; an unpaired surrogate is written as U+FFFD.
-[[nodiscard]] std::string fromUtf16(std::u16string_view units);
+[[nodiscard]] std::string fromUTF16(std::u16string_view units);
 
 // --- User-perceived characters (extended grapheme clusters) ---
 
@@ -92,9 +92,9 @@ struct DateParts {
     bool operator==(const DateParts&) const = default;
 };
 
-// The fields of `instant` in the IANA time zone `timeZoneId` (for example
+// The fields of `instant` in the IANA time zone `timeZoneID` (for example
 // "Europe/Moscow"). An id that names no zone reads as UTC; a field the
 // calendar cannot supply is 0.
-[[nodiscard]] DateParts dateParts(std::chrono::system_clock::time_point instant, std::string_view timeZoneId);
+[[nodiscard]] DateParts dateParts(std::chrono::system_clock::time_point instant, std::string_view timeZoneID);
 
 }  // namespace orvel::unicode

@@ -7,7 +7,7 @@ namespace {
 
 bool isChild(const DriveItem& item, const ItemRef& parent) {
     if (item.isTrashed()) return false;
-    if (const std::string* id = parent.itemId()) return item.parentId == *id;
+    if (const std::string* id = parent.itemID()) return item.parentId == *id;
     return !item.parentId && item.space == parent.spaceFolder();
 }
 
@@ -45,7 +45,7 @@ std::optional<DriveItem> ItemIndex::sibling(std::string_view name, const ItemRef
 
 std::optional<ServerPlace> ItemIndex::place(const ItemRef& ref) const {
     if (auto space = ref.spaceFolder()) return ServerPlace{*space, std::nullopt};
-    const DriveItem* folder = items.find(*ref.itemId());
+    const DriveItem* folder = items.find(*ref.itemID());
     if (folder == nullptr || folder->kind != ItemKind::folder || folder->isTrashed()) return std::nullopt;
     return ServerPlace{folder->space, folder->id};
 }

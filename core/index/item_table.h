@@ -20,31 +20,31 @@ class ItemTable {
 public:
     class Entry {
     public:
-        Entry(std::string_view id, DriveItem item) : item_(std::move(item)) { keepId(id); }
+        Entry(std::string_view id, DriveItem item) : item_(std::move(item)) { keepID(id); }
         explicit Entry(DriveItem item) : item_(std::move(item)) {}
         // Builds the item in place from what `make` returns, sparing a move
         // of the whole item (loading moves a hundred thousand of them).
         template <typename Make>
             requires std::is_invocable_r_v<DriveItem, Make>
         Entry(std::string_view id, Make&& make) : item_(std::forward<Make>(make)()) {
-            keepId(id);
+            keepID(id);
         }
 
         // The id the item is stored under: normally its own id.
-        const std::string& id() const noexcept { return otherId_ ? *otherId_ : item_.id; }
+        const std::string& id() const noexcept { return otherID_ ? *otherID_ : item_.id; }
         const DriveItem& item() const noexcept { return item_; }
 
         bool operator==(const Entry&) const = default;
 
     private:
-        void keepId(std::string_view id) {
-            if (id != item_.id) otherId_ = std::string(id);
+        void keepID(std::string_view id) {
+            if (id != item_.id) otherID_ = std::string(id);
         }
 
         DriveItem item_;
         // Only a file written by hand stores an item under another id; the
         // common case keeps no second copy of the id.
-        std::optional<std::string> otherId_;
+        std::optional<std::string> otherID_;
     };
     using Entries = std::vector<Entry>;
     using const_iterator = Entries::const_iterator;

@@ -36,7 +36,7 @@ public:
     // deleted; none when it holds no such item.
     std::optional<SyncPage> withoutDeleted(Space space, const SyncPage& page) const;
 
-    // Ids remembered, for tests.
+    // IDs remembered, for tests.
     std::size_t size() const noexcept { return deleted_[0].size() + deleted_[1].size(); }
 
 private:

@@ -26,7 +26,7 @@ std::vector<std::string_view> spaceSeparatedParts(std::string_view line) {
 
 std::optional<std::string> requestTarget(std::string_view received) {
     std::string_view head = received.substr(0, maxRequestLineBytes);
-    if (!unicode::isValidUtf8(head)) return std::nullopt;
+    if (!unicode::isValidUTF8(head)) return std::nullopt;
     std::size_t lineEnd = head.find("\r\n");
     if (lineEnd == std::string_view::npos) return std::nullopt;
 

@@ -35,12 +35,12 @@ std::optional<Date> DriveItem::createdDate() const noexcept {
 DriveItem DriveItem::decode(const json::Value& value) {
     const json::Object object = value.object();
     DriveItem item;
-    bool hasId = false, hasSpace = false, hasKind = false, hasName = false;
+    bool hasID = false, hasSpace = false, hasKind = false, hasName = false;
     // One pass over the members: items arrive by the hundred thousand when the index loads.
     for (auto [key, member] : object) {
         if (key == "id") {
             item.id = member.string();
-            hasId = true;
+            hasID = true;
         } else if (key == "space") {
             item.space = decodeSpace(member);
             hasSpace = true;
@@ -73,7 +73,7 @@ DriveItem DriveItem::decode(const json::Value& value) {
         }
     }
     // Required members: a missing one, or one given as null, fails the item.
-    if (!hasId) static_cast<void>(object.required("id"));
+    if (!hasID) static_cast<void>(object.required("id"));
     if (!hasSpace) static_cast<void>(object.required("space"));
     if (!hasKind) static_cast<void>(object.required("kind"));
     if (!hasName) static_cast<void>(object.required("name"));

@@ -27,7 +27,7 @@ std::string_view ItemRef::folderName(Space space) noexcept {
 }
 
 std::string ItemRef::identifier() const {
-    if (const auto* id = itemId()) {
+    if (const auto* id = itemID()) {
         return *id;
     }
     return std::string(spacePrefix) + std::string(rawValue(std::get<Space>(value_)));

@@ -40,7 +40,7 @@ public:
     // The space of a space folder; none for an item.
     [[nodiscard]] std::optional<Space> spaceFolder() const noexcept;
     // The service id of an item; null for a space folder.
-    [[nodiscard]] const std::string* itemId() const noexcept { return std::get_if<std::string>(&value_); }
+    [[nodiscard]] const std::string* itemID() const noexcept { return std::get_if<std::string>(&value_); }
 
     bool operator==(const ItemRef&) const = default;
 

@@ -51,7 +51,7 @@ std::string of(const std::optional<std::string>& text) {
 std::string_view colorHex(const std::optional<std::string>& text) {
     if (!text || text->empty()) return palette[7];
     std::uint32_t hash = 7;
-    for (char32_t scalar : unicode::scalars(unicode::toValidUtf8(*text)).value_or(std::u32string())) {
+    for (char32_t scalar : unicode::scalars(unicode::toValidUTF8(*text)).value_or(std::u32string())) {
         hash = hash * 31 + static_cast<std::uint32_t>(scalar);
     }
     return palette[hash % palette.size()];

@@ -17,12 +17,12 @@ std::vector<std::uint32_t> parentFirstOrder(const std::vector<DriveItem>& items)
     const std::size_t count = items.size();
     std::vector<std::uint32_t> idHash(count), parentHash(count);
     for (std::size_t i = 0; i < count; ++i) {
-        idHash[i] = IdTable::hashOf(items[i].id);
-        if (items[i].parentId) parentHash[i] = IdTable::hashOf(*items[i].parentId);
+        idHash[i] = IDTable::hashOf(items[i].id);
+        if (items[i].parentId) parentHash[i] = IDTable::hashOf(*items[i].parentId);
     }
 
     // Each id stands for the position of its last occurrence.
-    IdTable lastPosition(count);
+    IDTable lastPosition(count);
     for (std::size_t i = 0; i < count; ++i) {
         if (i + slotLookahead < count) lastPosition.prefetch(idHash[i + slotLookahead]);
         lastPosition.assign(items[i].id, idHash[i], static_cast<std::uint32_t>(i));
@@ -36,7 +36,7 @@ std::vector<std::uint32_t> parentFirstOrder(const std::vector<DriveItem>& items)
             lastPosition.prefetch(parentHash[i + slotLookahead]);
         }
         if (i + idLookahead < count && items[i + idLookahead].parentId) {
-            lastPosition.prefetchId(parentHash[i + idLookahead]);
+            lastPosition.prefetchID(parentHash[i + idLookahead]);
         }
         canonical[i] = *lastPosition.find(items[i].id, idHash[i]);
         if (items[i].parentId) parent[i] = lastPosition.find(*items[i].parentId, parentHash[i]).value_or(noPosition);
@@ -116,7 +116,7 @@ ChangeBatch::ChangeBatch(const SyncPage& page) {
         if (item.isTrashed()) candidates.push_back(item.id);
     }
 
-    IdTable deleted(candidates.size());
+    IDTable deleted(candidates.size());
     for (std::string_view id : candidates) {
         if (deleted.insert(id, 0)) deletions.emplace_back(id);
     }
@@ -130,7 +130,7 @@ ChangeBatch::ChangeBatch(const SyncPage& page) {
 }
 
 void ChangeBatch::merge(const ChangeBatch& later) {
-    IdTable laterDeleted(later.deletions.size());
+    IDTable laterDeleted(later.deletions.size());
     for (const std::string& id : later.deletions) laterDeleted.insert(id, 0);
 
     std::erase_if(updates, [&](const DriveItem& item) { return laterDeleted.contains(item.id); });
@@ -138,11 +138,11 @@ void ChangeBatch::merge(const ChangeBatch& later) {
     updates = parentFirst(std::move(updates));
 
     // An id updated by the later batch, and not deleted by it, is no longer a deletion.
-    IdTable updatedAgain(later.updates.size());
+    IDTable updatedAgain(later.updates.size());
     for (const DriveItem& item : later.updates) {
         if (!laterDeleted.contains(item.id)) updatedAgain.insert(item.id, 0);
     }
-    IdTable known(deletions.size() + later.deletions.size());
+    IDTable known(deletions.size() + later.deletions.size());
     for (const std::string& id : deletions) known.insert(id, 0);
     std::vector<std::string> merged;
     merged.reserve(deletions.size() + later.deletions.size());

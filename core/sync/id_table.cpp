@@ -8,23 +8,23 @@ namespace orvel {
 namespace {
 
 // A free slot's view has no data; an empty id still gets a non-null pointer.
-constexpr const char* emptyIdMarker = "";
+constexpr const char* emptyIDMarker = "";
 
-std::string_view stored(std::string_view id) { return id.data() ? id : std::string_view(emptyIdMarker, 0); }
+std::string_view stored(std::string_view id) { return id.data() ? id : std::string_view(emptyIDMarker, 0); }
 
 }  // namespace
 
-std::uint32_t IdTable::hashOf(std::string_view id) noexcept {
+std::uint32_t IDTable::hashOf(std::string_view id) noexcept {
     std::size_t full = std::hash<std::string_view>{}(id);
     return static_cast<std::uint32_t>(full ^ (full >> 32));
 }
 
-IdTable::IdTable(std::size_t expectedIds) {
+IDTable::IDTable(std::size_t expectedIDs) {
     // At most half full, so probe runs stay short.
-    slots_.resize(std::bit_ceil(std::max<std::size_t>(16, expectedIds * 2)));
+    slots_.resize(std::bit_ceil(std::max<std::size_t>(16, expectedIDs * 2)));
 }
 
-const IdTable::Slot& IdTable::slotFor(std::string_view id, std::uint32_t hash) const {
+const IDTable::Slot& IDTable::slotFor(std::string_view id, std::uint32_t hash) const {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = slots_[i];
@@ -32,11 +32,11 @@ const IdTable::Slot& IdTable::slotFor(std::string_view id, std::uint32_t hash) c
     }
 }
 
-IdTable::Slot& IdTable::slotFor(std::string_view id, std::uint32_t hash) {
+IDTable::Slot& IDTable::slotFor(std::string_view id, std::uint32_t hash) {
     return const_cast<Slot&>(std::as_const(*this).slotFor(id, hash));
 }
 
-void IdTable::grow() {
+void IDTable::grow() {
     std::vector<Slot> old(slots_.size() * 2);
     old.swap(slots_);
     for (const Slot& slot : old) {
@@ -44,11 +44,11 @@ void IdTable::grow() {
     }
 }
 
-void IdTable::assign(std::string_view id, std::uint32_t hash, std::uint32_t position) {
+void IDTable::assign(std::string_view id, std::uint32_t hash, std::uint32_t position) {
     if (!insert(id, hash, position)) slotFor(id, hash).position = position;
 }
 
-bool IdTable::insert(std::string_view id, std::uint32_t hash, std::uint32_t position) {
+bool IDTable::insert(std::string_view id, std::uint32_t hash, std::uint32_t position) {
     if ((used_ + 1) * 2 > slots_.size()) grow();
     Slot& slot = slotFor(id, hash);
     if (slot.id.data() != nullptr) return false;
@@ -57,7 +57,7 @@ bool IdTable::insert(std::string_view id, std::uint32_t hash, std::uint32_t posi
     return true;
 }
 
-std::optional<std::uint32_t> IdTable::find(std::string_view id, std::uint32_t hash) const {
+std::optional<std::uint32_t> IDTable::find(std::string_view id, std::uint32_t hash) const {
     const Slot& slot = slotFor(id, hash);
     if (slot.id.data() == nullptr) return std::nullopt;
     return slot.position;

@@ -11,9 +11,9 @@ namespace orvel {
 // run over whole change pages and indexes. It stores views: the ids must
 // outlive the table. Far fewer cache misses than a node-based map at a
 // million ids, which keeps those loops linear in practice.
-class IdTable {
+class IDTable {
 public:
-    explicit IdTable(std::size_t expectedIds);
+    explicit IDTable(std::size_t expectedIDs);
 
     // Stores `position` under `id`, replacing an earlier position.
     void assign(std::string_view id, std::uint32_t position) { assign(id, hashOf(id), position); }
@@ -32,7 +32,7 @@ public:
         __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
     }
     // Once the slot is cached: also fetches the id text a lookup will compare with.
-    void prefetchId(std::uint32_t hash) const noexcept {
+    void prefetchID(std::uint32_t hash) const noexcept {
         const Slot& slot = slots_[hash & (slots_.size() - 1)];
         if (slot.id.data() != nullptr) __builtin_prefetch(slot.id.data());
     }

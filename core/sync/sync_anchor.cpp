@@ -16,7 +16,7 @@ std::string SyncAnchor::description() const {
 }
 
 std::optional<SyncAnchor> SyncAnchor::fromData(std::string_view text) {
-    if (!unicode::isValidUtf8(text)) return std::nullopt;
+    if (!unicode::isValidUTF8(text)) return std::nullopt;
     constexpr std::string_view prefix = "v1:";
     if (text.substr(0, prefix.size()) != prefix) return std::nullopt;
     text.remove_prefix(prefix.size());

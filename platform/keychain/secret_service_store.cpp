@@ -89,7 +89,7 @@ const SecretSchema* itemSchema() {
 // The attribute table libsecret matches on; it points into `item`.
 HashTablePtr attributeTable(const ItemAttributes& item) {
     for (const std::string* text : {&item.service, &item.account, &item.group}) {
-        if (!unicode::isValidUtf8(*text) || text->find('\0') != std::string::npos) {
+        if (!unicode::isValidUTF8(*text) || text->find('\0') != std::string::npos) {
             throw SecretStoreError(Status::badParameter);
         }
     }

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
 
         orvel::fake::FakeDriveService service({portFromArguments(argc, argv)});
         seed(service.drive());
-        std::cout << service.baseUrl() << std::endl;
+        std::cout << service.baseURL() << std::endl;
         std::cerr << "A bearer token for trying the drive API with curl: "
                   << service.auth().issueTokens().accessToken << '\n';
 

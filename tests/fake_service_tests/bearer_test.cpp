@@ -14,7 +14,7 @@ using testing::WireClient;
 class BearerTest : public ::testing::Test {
 protected:
     Answer usageWith(const httplib::Headers& headers) {
-        httplib::Client client(service.baseUrl());
+        httplib::Client client(service.baseURL());
         const httplib::Result result = client.Get("/api/drive/usage", headers);
         return result ? Answer{result->status, result->body, result->headers} : Answer{};
     }

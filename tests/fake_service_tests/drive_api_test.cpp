@@ -9,15 +9,15 @@ namespace {
 using testing::Answer;
 using testing::WireClient;
 
-class FakeServiceDriveApiTest : public ::testing::Test {
+class FakeServiceDriveAPITest : public ::testing::Test {
 protected:
-    FakeServiceDriveApiTest() { wire.setBearer(service.auth().issueTokens().accessToken); }
+    FakeServiceDriveAPITest() { wire.setBearer(service.auth().issueTokens().accessToken); }
 
     static std::string itemPath(const std::string& id, const std::string& rest = "") {
         return "/api/drive/items/" + WireClient::segment(id) + rest;
     }
 
-    Answer startUpload(const std::string& name, std::int64_t size, const std::string& space = kPersonal) {
+    Answer startUpload(const std::string& name, std::int64_t size, const std::string& space = personalSpace) {
         return wire.post("/api/drive/uploads",
                          {{"mime", "text/plain"}, {"name", name}, {"size", size}, {"space", space}});
     }
@@ -42,16 +42,16 @@ protected:
     }
 
     FakeDriveService service;
-    WireClient wire{service.baseUrl()};
-    WireClient signedClient{service.baseUrl()};
+    WireClient wire{service.baseURL()};
+    WireClient signedClient{service.baseURL()};
 };
 
-TEST_F(FakeServiceDriveApiTest, UploadNeedsTheBytesAtTheSignedURLBeforeItCompletes) {
+TEST_F(FakeServiceDriveAPITest, UploadNeedsTheBytesAtTheSignedURLBeforeItCompletes) {
     const Answer start = startUpload("hello.txt", 5);
     ASSERT_EQ(start.status, 200) << start.body;
     const std::string id = start.json()["item"]["id"];
     const std::string url = start.json()["url"];
-    EXPECT_TRUE(url.starts_with(service.baseUrl() + "/storage/upload/"));
+    EXPECT_TRUE(url.starts_with(service.baseURL() + "/storage/upload/"));
     EXPECT_FALSE(service.drive().item(id)) << "an unfinished upload is not part of the drive yet";
 
     const Answer early = wire.post("/api/drive/uploads/" + WireClient::segment(id) + "/complete", nlohmann::json::object());
@@ -72,11 +72,11 @@ TEST_F(FakeServiceDriveApiTest, UploadNeedsTheBytesAtTheSignedURLBeforeItComplet
     EXPECT_EQ(putSigned(url, "again").status, 403) << "the upload URL ends with the upload";
 }
 
-TEST_F(FakeServiceDriveApiTest, SignedDownloadServesTheBytesWithoutABearerToken) {
-    const FakeItem file = service.drive().addFile(kShared, "a.pdf", "%PDF", std::nullopt, "application/pdf");
-    const Answer signedUrl = wire.get(itemPath(file.id, "/url"));
-    ASSERT_EQ(signedUrl.status, 200) << signedUrl.body;
-    const std::string target = WireClient::targetOf(signedUrl.json()["url"]);
+TEST_F(FakeServiceDriveAPITest, SignedDownloadServesTheBytesWithoutABearerToken) {
+    const FakeItem file = service.drive().addFile(sharedSpace, "a.pdf", "%PDF", std::nullopt, "application/pdf");
+    const Answer signedURL = wire.get(itemPath(file.id, "/url"));
+    ASSERT_EQ(signedURL.status, 200) << signedURL.body;
+    const std::string target = WireClient::targetOf(signedURL.json()["url"]);
 
     const Answer download = signedClient.get(target);
     EXPECT_EQ(download.status, 200);
@@ -85,15 +85,15 @@ TEST_F(FakeServiceDriveApiTest, SignedDownloadServesTheBytesWithoutABearerToken)
     EXPECT_EQ(signedClient.get(target + "x").status, 403);
 }
 
-TEST_F(FakeServiceDriveApiTest, ItemIdsTravelAsOnePercentEncodedSegment) {
-    const FakeItem file = service.drive().addFile(kPersonal, "a.txt", "a");
+TEST_F(FakeServiceDriveAPITest, ItemIDsTravelAsOnePercentEncodedSegment) {
+    const FakeItem file = service.drive().addFile(personalSpace, "a.txt", "a");
     ASSERT_NE(file.id.find('/'), std::string::npos) << "ids must exercise path encoding";
     EXPECT_EQ(wire.get(itemPath(file.id, "/url")).status, 200);
     EXPECT_EQ(wire.get("/api/drive/items/" + file.id + "/url").status, 404) << "a raw slash adds a path level";
 }
 
-TEST_F(FakeServiceDriveApiTest, UploadsBeyondTheQuotaOrTheSizeLimitAreRefused) {
-    service.drive().addFile(kPersonal, "six.bin", "123456");
+TEST_F(FakeServiceDriveAPITest, UploadsBeyondTheQuotaOrTheSizeLimitAreRefused) {
+    service.drive().addFile(personalSpace, "six.bin", "123456");
     service.drive().setQuota(10);
     const Answer over = startUpload("five.txt", 5);
     EXPECT_EQ(over.status, 507);
@@ -108,8 +108,8 @@ TEST_F(FakeServiceDriveApiTest, UploadsBeyondTheQuotaOrTheSizeLimitAreRefused) {
     EXPECT_EQ(startUpload("limit.bin", kMaxFileSize).status, 200);
 }
 
-TEST_F(FakeServiceDriveApiTest, ContentReplacementBumpsTheVersionOnlyWithTheMatchingKey) {
-    const FakeItem file = service.drive().addFile(kPersonal, "notes.txt", "old", std::nullopt, "text/plain");
+TEST_F(FakeServiceDriveAPITest, ContentReplacementBumpsTheVersionOnlyWithTheMatchingKey) {
+    const FakeItem file = service.drive().addFile(personalSpace, "notes.txt", "old", std::nullopt, "text/plain");
     const Answer start = wire.post(itemPath(file.id, "/content"), {{"mime", "text/plain"}, {"size", 3}});
     ASSERT_EQ(start.status, 200) << start.body;
     const std::string key = start.json()["key"];
@@ -125,12 +125,12 @@ TEST_F(FakeServiceDriveApiTest, ContentReplacementBumpsTheVersionOnlyWithTheMatc
     EXPECT_EQ(service.drive().contents(file.id), "new");
 }
 
-TEST_F(FakeServiceDriveApiTest, PatchRenamesAndMovesWithinASpaceOnly) {
+TEST_F(FakeServiceDriveAPITest, PatchRenamesAndMovesWithinASpaceOnly) {
     FakeDrive& drive = service.drive();
-    const FakeItem folder = drive.addFolder(kPersonal, "Folder");
-    const FakeItem sub = drive.addFolder(kPersonal, "Sub", folder.id);
-    const FakeItem other = drive.addFolder(kShared, "Team");
-    const FakeItem file = drive.addFile(kPersonal, "a.txt", "a");
+    const FakeItem folder = drive.addFolder(personalSpace, "Folder");
+    const FakeItem sub = drive.addFolder(personalSpace, "Sub", folder.id);
+    const FakeItem other = drive.addFolder(sharedSpace, "Team");
+    const FakeItem file = drive.addFile(personalSpace, "a.txt", "a");
 
     struct Case {
         const char* what;
@@ -166,11 +166,11 @@ TEST_F(FakeServiceDriveApiTest, PatchRenamesAndMovesWithinASpaceOnly) {
     EXPECT_FALSE(drive.item(file.id)->parentId);
 }
 
-TEST_F(FakeServiceDriveApiTest, ListingShowsLiveChildrenAndTheListedFolder) {
-    const FakeItem folder = service.drive().addFolder(kPersonal, "Docs");
-    service.drive().addFile(kPersonal, "b.txt", "b", folder.id);
-    service.drive().trash(service.drive().addFile(kPersonal, "gone.txt", "g", folder.id).id);
-    service.drive().addFile(kShared, "elsewhere.txt", "e");
+TEST_F(FakeServiceDriveAPITest, ListingShowsLiveChildrenAndTheListedFolder) {
+    const FakeItem folder = service.drive().addFolder(personalSpace, "Docs");
+    service.drive().addFile(personalSpace, "b.txt", "b", folder.id);
+    service.drive().trash(service.drive().addFile(personalSpace, "gone.txt", "g", folder.id).id);
+    service.drive().addFile(sharedSpace, "elsewhere.txt", "e");
 
     const nlohmann::json root = wire.get("/api/drive/list?space=personal").json();
     ASSERT_EQ(root["items"].size(), 1u);
@@ -184,39 +184,39 @@ TEST_F(FakeServiceDriveApiTest, ListingShowsLiveChildrenAndTheListedFolder) {
     EXPECT_EQ(wire.get("/api/drive/list?parent=" + WireClient::segment(folder.id) + "&space=shared").status, 404);
 }
 
-TEST_F(FakeServiceDriveApiTest, ChangeFeedPagesEachSpaceAndReportsTrashAndDeletions) {
+TEST_F(FakeServiceDriveAPITest, ChangeFeedPagesEachSpaceAndReportsTrashAndDeletions) {
     FakeDrive& drive = service.drive();
     drive.setPageSize(2);
     std::vector<std::string> created;
-    for (int i = 0; i < 5; ++i) created.push_back(drive.addFile(kPersonal, "f" + std::to_string(i), "x").id);
-    drive.addFolder(kShared, "Team");
+    for (int i = 0; i < 5; ++i) created.push_back(drive.addFile(personalSpace, "f" + std::to_string(i), "x").id);
+    drive.addFolder(sharedSpace, "Team");
 
     std::int64_t cursor = 0;
     int pages = 0;
-    std::vector<nlohmann::json> entries = readFeed(kPersonal, cursor, pages);
+    std::vector<nlohmann::json> entries = readFeed(personalSpace, cursor, pages);
     EXPECT_EQ(pages, 3) << "five changes at two per page";
     ASSERT_EQ(entries.size(), 5u);
     for (std::size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i]["id"], created[i]);
 
     const std::int64_t caughtUp = cursor;
-    EXPECT_TRUE(readFeed(kPersonal, cursor, pages).empty());
+    EXPECT_TRUE(readFeed(personalSpace, cursor, pages).empty());
     EXPECT_EQ(cursor, caughtUp);
 
     drive.trash(created[1]);
     drive.deletePermanently(created[3]);
-    entries = readFeed(kPersonal, cursor, pages);
+    entries = readFeed(personalSpace, cursor, pages);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0]["id"], created[1]);
     EXPECT_TRUE(entries[0].contains("trashedAt"));
     EXPECT_EQ(entries[1]["deleted"], created[3]);
 
     std::int64_t sharedCursor = 0;
-    EXPECT_EQ(readFeed(kShared, sharedCursor, pages).size(), 1u);
+    EXPECT_EQ(readFeed(sharedSpace, sharedCursor, pages).size(), 1u);
 }
 
-TEST_F(FakeServiceDriveApiTest, TrashingAFolderTrashesItsContents) {
-    const FakeItem folder = service.drive().addFolder(kPersonal, "Old");
-    const FakeItem inside = service.drive().addFile(kPersonal, "x.txt", "1234", folder.id);
+TEST_F(FakeServiceDriveAPITest, TrashingAFolderTrashesItsContents) {
+    const FakeItem folder = service.drive().addFolder(personalSpace, "Old");
+    const FakeItem inside = service.drive().addFile(personalSpace, "x.txt", "1234", folder.id);
     const Answer answer = wire.post(itemPath(folder.id, "/trash"), nlohmann::json::object());
     ASSERT_EQ(answer.status, 200) << answer.body;
     EXPECT_TRUE(answer.json()["item"].contains("trashedAt"));
@@ -225,12 +225,12 @@ TEST_F(FakeServiceDriveApiTest, TrashingAFolderTrashesItsContents) {
     EXPECT_EQ(wire.post(itemPath("nope", "/trash"), nlohmann::json::object()).status, 404);
 }
 
-TEST_F(FakeServiceDriveApiTest, RequestBodiesMustBeTypedJson) {
+TEST_F(FakeServiceDriveAPITest, RequestBodiesMustBeTypedJSON) {
     EXPECT_EQ(startUpload("a.txt", 1, "everyone").status, 400);
     EXPECT_EQ(wire.post("/api/drive/uploads",
-                        {{"mime", "text/plain"}, {"name", "a"}, {"size", "1"}, {"space", kPersonal}}).status,
+                        {{"mime", "text/plain"}, {"name", "a"}, {"size", "1"}, {"space", personalSpace}}).status,
               400);
-    httplib::Client raw(service.baseUrl());
+    httplib::Client raw(service.baseURL());
     const auto result = raw.Post("/api/drive/folders",
                                  {{"Authorization", "Bearer " + service.auth().issueTokens().accessToken}},
                                  R"({"name":"a","space":"personal"})", "text/plain");

@@ -16,7 +16,7 @@ protected:
     FailureSwitchesTest() { wire.setBearer(service.auth().issueTokens().accessToken); }
 
     FakeDriveService service;
-    WireClient wire{service.baseUrl()};
+    WireClient wire{service.baseURL()};
 };
 
 TEST_F(FailureSwitchesTest, FailuresHitOnlyTheNextMatchingRequestsAndAreCounted) {
@@ -45,8 +45,8 @@ TEST_F(FailureSwitchesTest, AFailedRequestChangesNothing) {
     EXPECT_TRUE(service.drive().items().empty());
 }
 
-TEST_F(FailureSwitchesTest, NotJsonAnswersASuccessStatusWithGarbage) {
-    service.failures().answerNotJsonNext(1, "/api/drive/usage");
+TEST_F(FailureSwitchesTest, NotJSONAnswersASuccessStatusWithGarbage) {
+    service.failures().answerNotJSONNext(1, "/api/drive/usage");
     const Answer answer = wire.get("/api/drive/usage");
     EXPECT_EQ(answer.status, 200);
     EXPECT_TRUE(nlohmann::json::parse(answer.body, nullptr, false).is_discarded());
@@ -68,7 +68,7 @@ TEST_F(FailureSwitchesTest, DelayedRequestIsServedNormallyAfterwards) {
 TEST(FakeDriveServiceLifetime, StoppingDoesNotWaitForADelayedRequest) {
     auto service = std::make_unique<FakeDriveService>();
     service->failures().delayNext(FailureSwitches::kAlways, std::chrono::hours(1));
-    httplib::Client client(service->baseUrl());
+    httplib::Client client(service->baseURL());
     client.set_read_timeout(0, 200'000);
     EXPECT_FALSE(client.Get("/api/drive/usage"));
     service.reset();  // would hang for an hour if the delay held the server's thread
@@ -78,8 +78,8 @@ TEST(FakeDriveServiceLifetime, EachServiceHasItsOwnPortAndState) {
     FakeDriveService first;
     FakeDriveService second;
     EXPECT_NE(first.port(), second.port());
-    EXPECT_EQ(first.baseUrl(), "http://127.0.0.1:" + std::to_string(first.port()));
-    first.drive().addFolder(kPersonal, "Only here");
+    EXPECT_EQ(first.baseURL(), "http://127.0.0.1:" + std::to_string(first.port()));
+    first.drive().addFolder(personalSpace, "Only here");
     EXPECT_TRUE(second.drive().items().empty());
 }
 

@@ -54,16 +54,16 @@ public:  // the case tables below drive the fixture from lambdas
     }
 
     Answer exchange(const std::string& code, const std::string& codeVerifier, const std::string& clientId,
-                    const std::string& redirectUri) {
+                    const std::string& redirectURI) {
         return wire.postForm("/oauth/token", {{"grant_type", "authorization_code"},
                                               {"code", code},
                                               {"code_verifier", codeVerifier},
                                               {"client_id", clientId},
-                                              {"redirect_uri", redirectUri}});
+                                              {"redirect_uri", redirectURI}});
     }
 
     FakeDriveService service;
-    WireClient wire{service.baseUrl()};
+    WireClient wire{service.baseURL()};
     const std::string verifier = randomToken(32);
     const std::string state = randomToken(16);
     const std::string redirect = "http://127.0.0.1:49152/callback";
@@ -73,7 +73,7 @@ TEST_F(OAuthFlowTest, MetadataNamesTheServiceAsIssuerWithItsEndpoints) {
     const Answer answer = wire.get("/.well-known/oauth-authorization-server");
     ASSERT_EQ(answer.status, 200);
     const nlohmann::json metadata = answer.json();
-    const std::string& base = service.baseUrl();
+    const std::string& base = service.baseURL();
     EXPECT_EQ(metadata["issuer"], base);
     EXPECT_EQ(metadata["authorization_endpoint"], base + "/oauth/authorize");
     EXPECT_EQ(metadata["token_endpoint"], base + "/oauth/token");
@@ -84,7 +84,7 @@ TEST_F(OAuthFlowTest, MetadataNamesTheServiceAsIssuerWithItsEndpoints) {
 
 TEST_F(OAuthFlowTest, CodeWithTheRightVerifierBuysTokensThatOpenTheDrive) {
     const std::string clientId = registerClient();
-    EXPECT_EQ(service.auth().client(clientId)->redirectUris, std::vector<std::string>{"http://127.0.0.1/callback"});
+    EXPECT_EQ(service.auth().client(clientId)->redirectURIs, std::vector<std::string>{"http://127.0.0.1/callback"});
 
     const Answer answer = exchange(authorizationCode(clientId), verifier, clientId, redirect);
     ASSERT_EQ(answer.status, 200) << answer.body;
@@ -251,7 +251,7 @@ protected:
     }
 
     FakeDriveService service;
-    WireClient wire{service.baseUrl()};
+    WireClient wire{service.baseURL()};
     const IssuedTokens tokens = service.auth().issueTokens();
 };
 
@@ -329,7 +329,7 @@ TEST_F(TokenTest, RevocationIsRefusedAndRevokesNothingUnlessTheTokensOwnClientNa
     EXPECT_EQ(refresh(tokens.refreshToken, tokens.clientId).status, 200);
 }
 
-TEST(Pkce, ChallengeIsTheS256TransformOfTheVerifier) {
+TEST(PKCE, ChallengeIsTheS256TransformOfTheVerifier) {
     // RFC 7636, appendix B.
     EXPECT_EQ(pkceChallenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"),
               "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");

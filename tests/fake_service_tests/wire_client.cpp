@@ -4,7 +4,7 @@
 
 namespace orvel::fake::testing {
 
-WireClient::WireClient(const std::string& baseUrl) : client_(baseUrl) {
+WireClient::WireClient(const std::string& baseURL) : client_(baseURL) {
     client_.set_read_timeout(10, 0);
     client_.set_url_encode(false);  // targets are sent exactly as the tests encode them
 }

@@ -28,7 +28,7 @@ struct Answer {
 // does: JSON bodies, form bodies for OAuth, an optional bearer token.
 class WireClient {
 public:
-    explicit WireClient(const std::string& baseUrl);
+    explicit WireClient(const std::string& baseURL);
 
     void setBearer(std::optional<std::string> token) { bearer_ = std::move(token); }
 

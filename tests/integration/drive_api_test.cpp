@@ -80,7 +80,7 @@ TEST_F(DriveAPIRoundTrip, ServiceRefusalsArriveAsDriveErrors) {
     service.failures().failNext(1, 503, R"({"error":"drive_off"})", "/api/drive/");
     EXPECT_EQ(thrown<DriveError>([&] { return api.usage(); }), DriveError::driveOff());
 
-    service.failures().answerNotJsonNext(1, "/api/drive/usage");
+    service.failures().answerNotJSONNext(1, "/api/drive/usage");
     auto error = thrown<DriveError>([&] { return api.usage(); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), "bad_json");

@@ -66,12 +66,12 @@ protected:
 };
 
 TEST_F(OAuthFlowTest, DiscoveryTakesTheServicesOwnMetadataWithOrWithoutATrailingSlash) {
-    const URL withSlash = URL::parse(service.baseUrl() + "/").value();
+    const URL withSlash = URL::parse(service.baseURL() + "/").value();
     for (const URL& base : {issuer, withSlash}) {
         SCOPED_TRACE(base.text);
         const ServerMetadata meta = OAuthClient(transport, base).discover();
         EXPECT_NE(meta, ServerMetadata::fallback(base)) << "the service's answer was not taken";
-        EXPECT_EQ(meta.issuer, service.baseUrl());
+        EXPECT_EQ(meta.issuer, service.baseURL());
         EXPECT_EQ(meta.scopes_supported, (std::vector<std::string>{"drive", "offline_access"}));
     }
 }

@@ -20,7 +20,7 @@ class ServiceTest : public ::testing::Test {
 protected:
     fake::FakeDriveService service;
     std::shared_ptr<HTTPTransport> transport = std::make_shared<CurlTransport>(userAgent("integration"));
-    URL issuer = URL::parse(service.baseUrl()).value();
+    URL issuer = URL::parse(service.baseURL()).value();
 
     OAuthClient oauth() const { return OAuthClient(transport, issuer); }
 

@@ -9,7 +9,7 @@
 namespace orvel {
 namespace {
 
-TEST(Base64URL, EncodesWithUrlAlphabetAndNoPadding) {
+TEST(Base64URL, EncodesWithURLAlphabetAndNoPadding) {
     struct Case {
         std::vector<std::uint8_t> bytes;
         const char* text;
@@ -27,7 +27,7 @@ TEST(Base64URL, EncodesWithUrlAlphabetAndNoPadding) {
     }
 }
 
-TEST(Base64URL, LengthIsCeilingOfFourThirdsAndAlphabetIsUrlSafe) {
+TEST(Base64URL, LengthIsCeilingOfFourThirdsAndAlphabetIsURLSafe) {
     std::vector<std::uint8_t> bytes;
     for (std::size_t n = 0; n <= 300; ++n) {
         const std::string text = Base64URL::encode(bytes);

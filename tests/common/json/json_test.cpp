@@ -6,7 +6,7 @@
 namespace orvel::json {
 namespace {
 
-TEST(JsonWriter, WritesCompactJsonWithEscapedSlashes) {
+TEST(JSONWriter, WritesCompactJSONWithEscapedSlashes) {
     Writer writer;
     writer.beginObject()
         .member("a", "x/y \"q\" \\ \n\t\x01")
@@ -16,7 +16,7 @@ TEST(JsonWriter, WritesCompactJsonWithEscapedSlashes) {
     EXPECT_EQ(writer.text(), R"({"a":"x\/y \"q\" \\ \n\t\u0001","b":[-5,true,null],"c":{}})");
 }
 
-TEST(JsonWriter, KeepsValidUtf8AndReplacesInvalidBytes) {
+TEST(JSONWriter, KeepsValidUTF8AndReplacesInvalidBytes) {
     Writer valid;
     valid.string("Мой диск é 😀");
     EXPECT_EQ(valid.text(), "\"Мой диск é 😀\"");
@@ -27,7 +27,7 @@ TEST(JsonWriter, KeepsValidUtf8AndReplacesInvalidBytes) {
     EXPECT_NO_THROW(Document::parse(invalid.text()));
 }
 
-TEST(JsonWriter, WritesDoublesThatReadBackExactly) {
+TEST(JSONWriter, WritesDoublesThatReadBackExactly) {
     // Whole numbers beyond the 64-bit integers included: in plain digits a
     // reader would take them for integers too large to hold.
     for (double value : {0.0, 1.5, -2.25, 1712345678.125, 1e21, 9223372036854775807.0, -9223372036854775808.0,
@@ -42,7 +42,7 @@ TEST(JsonWriter, WritesDoublesThatReadBackExactly) {
     EXPECT_EQ(nan.text(), "null");
 }
 
-TEST(JsonReader, DistinguishesAbsentNullAndPresent) {
+TEST(JSONReader, DistinguishesAbsentNullAndPresent) {
     Document document = Document::parse(R"({"a":null,"b":"x","n":3})");
     Object object = document.root().object();
     EXPECT_TRUE(object.find("a").has_value());
@@ -53,7 +53,7 @@ TEST(JsonReader, DistinguishesAbsentNullAndPresent) {
     EXPECT_TRUE(object.required("a").isNull());
 }
 
-TEST(JsonReader, ErrorsNameTheKey) {
+TEST(JSONReader, ErrorsNameTheKey) {
     Document document = Document::parse(R"({"size":"x","count":1.5})");
     Object object = document.root().object();
     try {
@@ -70,7 +70,7 @@ TEST(JsonReader, ErrorsNameTheKey) {
     }
 }
 
-TEST(JsonReader, ReadsIntegersBeyond64BitsAsFloats) {
+TEST(JSONReader, ReadsIntegersBeyond64BitsAsFloats) {
     // Other readers accept them, so an unread key holding one must not spoil the document.
     Document document = Document::parse(
         R"({"big":123456789012345678901234567890,"neg":-9223372036854775809,"max":9223372036854775807,)"
@@ -86,12 +86,12 @@ TEST(JsonReader, ReadsIntegersBeyond64BitsAsFloats) {
     EXPECT_DOUBLE_EQ(object.required("e").number(), 200);
 }
 
-TEST(JsonReader, SkipsALeadingByteOrderMark) {
+TEST(JSONReader, SkipsALeadingByteOrderMark) {
     Document document = Document::parse("\xEF\xBB\xBF{\"a\":1}");
     EXPECT_EQ(document.root().object().required("a").int64(), 1);
 }
 
-TEST(JsonReader, RejectsMalformedDocuments) {
+TEST(JSONReader, RejectsMalformedDocuments) {
     for (std::string_view text : {"", "{", "{\"a\":}", "nope", "{\"a\":1} x", "\"\xFF\"", "[1e400]", "[-]", "[01]"}) {
         EXPECT_THROW(Document::parse(text), DecodeError) << text;
     }

@@ -12,7 +12,7 @@ namespace {
 using namespace std::chrono;
 using namespace std::string_literals;
 
-TEST(UnicodeValidity, AcceptsWellFormedAndRejectsIllFormedUtf8) {
+TEST(UnicodeValidity, AcceptsWellFormedAndRejectsIllFormedUTF8) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -33,32 +33,32 @@ TEST(UnicodeValidity, AcceptsWellFormedAndRejectsIllFormedUtf8) {
         {"FF byte", "\xFF", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << c.name;
+        EXPECT_EQ(isValidUTF8(c.bytes), c.valid) << c.name;
         EXPECT_EQ(scalars(c.bytes).has_value(), c.valid) << c.name;
-        EXPECT_EQ(toUtf16(c.bytes).has_value(), c.valid) << c.name;
+        EXPECT_EQ(toUTF16(c.bytes).has_value(), c.valid) << c.name;
     }
 }
 
 TEST(UnicodeValidity, RepairReplacesEachMaximalIllFormedPartOnce) {
-    EXPECT_EQ(toValidUtf8("ok"), "ok");
-    EXPECT_EQ(toValidUtf8("a\xE2\x82"), "a\uFFFD");          // one truncated sequence
-    EXPECT_EQ(toValidUtf8("\xF0\x9F\x98x"), "\uFFFDx");      // truncated emoji before a letter
-    EXPECT_EQ(toValidUtf8("\xC0\xAF"), "\uFFFD\uFFFD");      // neither byte can start anything
-    EXPECT_EQ(toValidUtf8("\xED\xA0\x80"), "\uFFFD\uFFFD\uFFFD");
+    EXPECT_EQ(toValidUTF8("ok"), "ok");
+    EXPECT_EQ(toValidUTF8("a\xE2\x82"), "a\uFFFD");          // one truncated sequence
+    EXPECT_EQ(toValidUTF8("\xF0\x9F\x98x"), "\uFFFDx");      // truncated emoji before a letter
+    EXPECT_EQ(toValidUTF8("\xC0\xAF"), "\uFFFD\uFFFD");      // neither byte can start anything
+    EXPECT_EQ(toValidUTF8("\xED\xA0\x80"), "\uFFFD\uFFFD\uFFFD");
 }
 
-TEST(UnicodeScalars, ConvertBetweenUtf8Utf16AndScalars) {
+TEST(UnicodeScalars, ConvertBetweenUTF8UTF16AndScalars) {
     const std::string text = "a\u00E9\u4E2D\U0001F600";
     EXPECT_EQ(scalars(text), std::u32string(U"a\u00E9\u4E2D\U0001F600"));
     EXPECT_EQ(fromScalars(U"a\u00E9\u4E2D\U0001F600"), text);
-    EXPECT_EQ(toUtf16(text), std::u16string(u"a\u00E9\u4E2D\U0001F600"));
+    EXPECT_EQ(toUTF16(text), std::u16string(u"a\u00E9\u4E2D\U0001F600"));
     EXPECT_EQ(utf16Length(text), 5u);
-    EXPECT_EQ(fromUtf16(u"a\u00E9\u4E2D\U0001F600"), text);
+    EXPECT_EQ(fromUTF16(u"a\u00E9\u4E2D\U0001F600"), text);
 
     // Values that are not scalars never make ill-formed UTF-8.
     EXPECT_EQ(fromScalars(std::u32string{0xD800, 'x', 0x110000}), "\uFFFDx\uFFFD");
-    EXPECT_EQ(fromUtf16(std::u16string{u'a', 0xD83D}), "a\uFFFD");
-    EXPECT_EQ(fromUtf16(std::u16string{0xDE00, u'b'}), "\uFFFDb");
+    EXPECT_EQ(fromUTF16(std::u16string{u'a', 0xD83D}), "a\uFFFD");
+    EXPECT_EQ(fromUTF16(std::u16string{0xDE00, u'b'}), "\uFFFDb");
 }
 
 TEST(UnicodeCharacters, CountsUserPerceivedCharacters) {

@@ -23,7 +23,7 @@ DriveItem file(std::string id, std::int64_t version = 1) {
     return DriveItem{.id = std::move(id), .name = "n", .version = version};
 }
 
-std::string pageJson(std::int64_t cursor, bool more, const std::vector<DriveItem>& items = {},
+std::string pageJSON(std::int64_t cursor, bool more, const std::vector<DriveItem>& items = {},
                      const std::vector<std::string>& deleted = {}) {
     json::Writer writer;
     writer.beginObject().member("cursor", cursor).key("more").boolean(more).key("items").beginArray();
@@ -81,10 +81,10 @@ TEST_F(IndexStoreTest, StartsFromTheSavedFile) {
 }
 
 TEST_F(IndexStoreTest, CatchUpFollowsTheFeedUntilItHasNoMore) {
-    transport->answer(200, pageJson(5, true, {file("a")}))
-        .answer(200, pageJson(9, true, {file("b")}))
-        .answer(200, pageJson(12, true, {}, {"a"}))
-        .answer(200, pageJson(15, false, {file("c")}));
+    transport->answer(200, pageJSON(5, true, {file("a")}))
+        .answer(200, pageJSON(9, true, {file("b")}))
+        .answer(200, pageJSON(12, true, {}, {"a"}))
+        .answer(200, pageJSON(15, false, {file("c")}));
     IndexStore store = makeStore();
     store.catchUp(Space::shared);
 
@@ -100,7 +100,7 @@ TEST_F(IndexStoreTest, CatchUpFollowsTheFeedUntilItHasNoMore) {
 TEST_F(IndexStoreTest, CatchUpStopsWhenTheCursorDoesNotAdvance) {
     for (std::int64_t stuck : {7, 3}) {  // the same cursor, or one that went back
         std::filesystem::remove(indexFile);
-        transport->answer(200, pageJson(7, true, {file("a")})).answer(200, pageJson(stuck, true, {file("b")}));
+        transport->answer(200, pageJSON(7, true, {file("a")})).answer(200, pageJSON(stuck, true, {file("b")}));
         IndexStore store = makeStore();
         store.catchUp(Space::personal);
         EXPECT_TRUE(store.item("b"));
@@ -110,7 +110,7 @@ TEST_F(IndexStoreTest, CatchUpStopsWhenTheCursorDoesNotAdvance) {
 }
 
 TEST_F(IndexStoreTest, CatchUpKeepsPagesAppliedBeforeAFailure) {
-    transport->answer(200, pageJson(5, true, {file("a")})).answer(500, R"({"error":"boom"})");
+    transport->answer(200, pageJSON(5, true, {file("a")})).answer(500, R"({"error":"boom"})");
     IndexStore store = makeStore();
     EXPECT_THROW(store.catchUp(Space::personal), DriveError);
     EXPECT_TRUE(store.item("a"));
@@ -124,13 +124,13 @@ TEST_F(IndexStoreTest, CatchUpAllStopsAtAFailingPersonalFeed) {
     EXPECT_THROW(store.catchUpAll(), DriveError);
     EXPECT_EQ(transport->requestCount(), 1u);
 
-    transport->answer(200, pageJson(2, false)).answer(200, pageJson(4, false));
+    transport->answer(200, pageJSON(2, false)).answer(200, pageJSON(4, false));
     store.catchUpAll();
     EXPECT_EQ(store.cursor(), (SyncAnchor{2, 4}));
 }
 
 TEST_F(IndexStoreTest, PageAppliesOnePageAndReturnsIt) {
-    transport->answer(200, pageJson(11, true, {file("a")}));
+    transport->answer(200, pageJSON(11, true, {file("a")}));
     IndexStore store = makeStore();
     const SyncPage page = store.page(Space::personal, 0);
     EXPECT_EQ(page, (SyncPage{11, true, {file("a")}, {}}));
@@ -139,7 +139,7 @@ TEST_F(IndexStoreTest, PageAppliesOnePageAndReturnsIt) {
     EXPECT_EQ(onDisk(), *store.snapshot());
 
     // From beyond the stored cursor: the items count, the gap is not skipped.
-    transport->answer(200, pageJson(30, false, {file("b")}));
+    transport->answer(200, pageJSON(30, false, {file("b")}));
     store.page(Space::personal, 20);
     EXPECT_TRUE(store.item("b"));
     EXPECT_EQ(store.cursor().personal, 11);
@@ -171,13 +171,13 @@ TEST_F(IndexStoreTest, AFileThatCannotBeWrittenLeavesTheIndexInMemoryWorking) {
     IndexStore store = makeStore();
     store.upsert(file("a"));
     EXPECT_TRUE(store.item("a"));
-    transport->answer(200, pageJson(3, false, {file("b")}));
+    transport->answer(200, pageJSON(3, false, {file("b")}));
     store.catchUp(Space::personal);
     EXPECT_TRUE(store.item("b"));
 }
 
 TEST_F(IndexStoreTest, ResetEmptiesTheIndexAndDeletesTheFile) {
-    transport->answer(200, pageJson(8, false, {file("old")}));
+    transport->answer(200, pageJSON(8, false, {file("old")}));
     IndexStore store = makeStore();
     store.catchUp(Space::personal);
     ASSERT_TRUE(std::filesystem::exists(indexFile));
@@ -215,9 +215,9 @@ TEST_F(IndexStoreTest, AnOlderPageArrivingLateDoesNotBringBackADeletedItem) {
         if (request.url == syncURL(Space::personal, 0)) {
             olderSent.set_value();
             release.wait();
-            return HTTPResponse{200, {}, pageJson(10, false, {file("X"), file("Y")})};
+            return HTTPResponse{200, {}, pageJSON(10, false, {file("X"), file("Y")})};
         }
-        return HTTPResponse{200, {}, pageJson(20, false, {}, {"X"})};
+        return HTTPResponse{200, {}, pageJSON(20, false, {}, {"X"})};
     });
     IndexStore store = makeStore();
 
@@ -234,7 +234,7 @@ TEST_F(IndexStoreTest, AnOlderPageArrivingLateDoesNotBringBackADeletedItem) {
     EXPECT_EQ(onDisk(), *store.snapshot());
 
     // Once nothing is in flight, a newer page may list X again (a new item of that id).
-    transport->answer(200, pageJson(30, false, {file("X")}));
+    transport->answer(200, pageJSON(30, false, {file("X")}));
     store.page(Space::personal, 10);
     EXPECT_TRUE(store.item("X"));
 }
@@ -245,7 +245,7 @@ TEST_F(IndexStoreTest, ConcurrentChangesAndReadersKeepEverySnapshotIntact) {
     std::atomic<std::int64_t> pageCursor{0};
     transport->otherwise([&](const HTTPRequest&) {
         const std::int64_t cursor = ++pageCursor;
-        return HTTPResponse{200, {}, pageJson(cursor, false, {file("page-" + std::to_string(cursor))})};
+        return HTTPResponse{200, {}, pageJSON(cursor, false, {file("page-" + std::to_string(cursor))})};
     });
     IndexStore store = makeStore();
     constexpr int changes = 40;

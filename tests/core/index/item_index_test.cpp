@@ -52,7 +52,7 @@ std::vector<std::string> ids(std::vector<DriveItem> items) {
     return result;
 }
 
-using Ids = std::vector<std::string>;
+using IDs = std::vector<std::string>;
 
 void writeFile(const std::filesystem::path& path, std::string_view bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, LoadOfAnUnusableFile,
     ::testing::Values(
         LoadCase{"Missing", std::nullopt}, LoadCase{"Empty", ""}, LoadCase{"EmptyObject", "{}"},
-        LoadCase{"InvalidJson", "{\"items\":"}, LoadCase{"NotUtf8", "{\"items\":{},\"x\":\"\xFF\"}"},
+        LoadCase{"InvalidJSON", "{\"items\":"}, LoadCase{"NotUTF8", "{\"items\":{},\"x\":\"\xFF\"}"},
         LoadCase{"Array", "[]"},
         LoadCase{"Format2", R"({"items":{},"cursor":{"personal":3,"shared":4},"format":2})"},
         LoadCase{"FormatAsText", R"({"items":{},"cursor":{"personal":3,"shared":4},"format":"1"})"},
@@ -158,7 +158,7 @@ TEST(ItemIndexFile, SaveCreatesPrivateFoldersAndLoadsBackEqual) {
     std::vector<std::string> keys;
     for (auto [key, value] : document.root().object()) keys.emplace_back(key);
     std::sort(keys.begin(), keys.end());
-    EXPECT_EQ(keys, (Ids{"cursor", "format", "items"}));
+    EXPECT_EQ(keys, (IDs{"cursor", "format", "items"}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()), {}), 1);
 }
 
@@ -221,14 +221,14 @@ protected:
     });
 };
 
-TEST_F(ItemIndexQueries, TrashedItemsAreFoundByIdOnly) {
+TEST_F(ItemIndexQueries, TrashedItemsAreFoundByIDOnly) {
     EXPECT_TRUE(index.item("p2").has_value());
     EXPECT_FALSE(index.item("missing").has_value());
-    EXPECT_EQ(ids(index.liveItems()), (Ids{"P", "c1", "c2", "c3", "p1", "s1"}));
+    EXPECT_EQ(ids(index.liveItems()), (IDs{"P", "c1", "c2", "c3", "p1", "s1"}));
 }
 
 TEST_F(ItemIndexQueries, ChildrenOfSpaceFoldersAndFolders) {
-    const std::pair<ItemRef, Ids> cases[] = {
+    const std::pair<ItemRef, IDs> cases[] = {
         {ItemRef::space(Space::personal), {"P", "p1"}},
         {ItemRef::space(Space::shared), {"s1"}},
         {ItemRef::item("P"), {"c1", "c2"}},
@@ -284,7 +284,7 @@ TEST(ItemIndexApply, DeletionsFollowItemsAndTrashedItemsStay) {
     ItemIndex index = indexOf({file("old")});
     index.apply(SyncPage{1, false, {file("A"), trashed(file("T")), file("B")}, {"A", "old", "never-seen"}},
                 Space::personal, 0);
-    EXPECT_EQ(ids(index.liveItems()), (Ids{"B"}));
+    EXPECT_EQ(ids(index.liveItems()), (IDs{"B"}));
     EXPECT_TRUE(index.item("T")->isTrashed());
 
     index.remove("B");

@@ -51,15 +51,15 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"LowerCaseMethod", "get /callback HTTP/1.1\r\n", std::nullopt},
         TargetCase{"Http2", "GET /callback HTTP/2\r\n", std::nullopt},
         TargetCase{"RelativeTarget", "GET callback HTTP/1.1\r\n", std::nullopt},
-        TargetCase{"AbsoluteUrlTarget", "GET http://127.0.0.1/callback HTTP/1.1\r\n", std::nullopt},
+        TargetCase{"AbsoluteURLTarget", "GET http://127.0.0.1/callback HTTP/1.1\r\n", std::nullopt},
         TargetCase{"FourParts", "GET /a b HTTP/1.1\r\n", std::nullopt},
         TargetCase{"TabIsNotASeparator", "GET\t/callback HTTP/1.1\r\n", std::nullopt},
-        TargetCase{"InvalidUtf8", "GET /\xFF HTTP/1.1\r\n", std::nullopt},
+        TargetCase{"InvalidUTF8", "GET /\xFF HTTP/1.1\r\n", std::nullopt},
         TargetCase{"CutInsideACharacterAtTheLimit", cutInsideACharacter(), std::nullopt},
         TargetCase{"Empty", "", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LoopbackResponse, BuildsTheHeadWithTheUtf8Length) {
+TEST(LoopbackResponse, BuildsTheHeadWithTheUTF8Length) {
     const std::string page = "<p>Вход выполнен</p>";  // 12 letters of two bytes: 32 bytes, 20 characters
     EXPECT_EQ(LoopbackHTTP::response(page, 200),
               "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 32"

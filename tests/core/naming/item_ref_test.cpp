@@ -37,13 +37,13 @@ TEST(ItemRef, ParsesIdentifiers) {
 TEST(ItemRef, ExposesItsCase) {
     const ItemRef folder = ItemRef::space(Space::shared);
     EXPECT_EQ(folder.spaceFolder(), Space::shared);
-    EXPECT_EQ(folder.itemId(), nullptr);
+    EXPECT_EQ(folder.itemID(), nullptr);
     EXPECT_EQ(folder.identifier(), "space.shared");
 
     const ItemRef item = ItemRef::item("abc");
     EXPECT_EQ(item.spaceFolder(), std::nullopt);
-    ASSERT_NE(item.itemId(), nullptr);
-    EXPECT_EQ(*item.itemId(), "abc");
+    ASSERT_NE(item.itemID(), nullptr);
+    EXPECT_EQ(*item.itemID(), "abc");
     EXPECT_EQ(item.identifier(), "abc");
     EXPECT_NE(item, ItemRef::item("abd"));
     EXPECT_NE(ItemRef::space(Space::personal), ItemRef::space(Space::shared));

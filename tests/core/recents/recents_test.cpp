@@ -33,16 +33,16 @@ std::vector<std::string> ids(const std::vector<RecentEntry>& entries) {
     return result;
 }
 
-using Ids = std::vector<std::string>;
+using IDs = std::vector<std::string>;
 
-TEST(RecentEntries, NewestLiveFilesFirstWithTheGreaterIdOnTies) {
+TEST(RecentEntries, NewestLiveFilesFirstWithTheGreaterIDOnTies) {
     DriveItem gone = item("gone", 900);
     gone.trashedAt = 1;
     const ItemIndex index = indexOf({item("a", 100), item("b", 300), item("c", 300), item("B", 300), item("d", 200),
                                      item("folder", 999, std::nullopt, ItemKind::folder), gone,
                                      // Composed forms order ids: é (U+00E9) sorts above "z".
                                      item("e\xCC\x81", 50), item("z", 50)});
-    const std::pair<std::size_t, Ids> cases[] = {
+    const std::pair<std::size_t, IDs> cases[] = {
         {0, {}},
         {1, {"c"}},
         {3, {"c", "b", "B"}},
@@ -62,7 +62,7 @@ TEST(RecentEntries, SelectionMatchesAFullSortOnManyFiles) {
     std::sort(items.begin(), items.end(), [](const DriveItem& a, const DriveItem& b) {
         return a.updatedAt != b.updatedAt ? a.updatedAt > b.updatedAt : a.id > b.id;
     });
-    Ids expected;
+    IDs expected;
     for (int i = 0; i < 20; ++i) expected.push_back(items[i].id);
     EXPECT_EQ(ids(Recents::entries(index, 20, appLabels)), expected);
 }

@@ -24,27 +24,27 @@ std::vector<std::string> ids(const std::vector<DriveItem>& items) {
     return result;
 }
 
-using Ids = std::vector<std::string>;
+using IDs = std::vector<std::string>;
 
 TEST(ParentFirst, MovesAncestorsBeforeTheirFirstDescendant) {
-    EXPECT_EQ(ids(parentFirst({item("X", "F"), item("F")})), (Ids{"F", "X"}));
+    EXPECT_EQ(ids(parentFirst({item("X", "F"), item("F")})), (IDs{"F", "X"}));
     EXPECT_EQ(ids(parentFirst({item("A"), item("C", "B"), item("B", "R"), item("R"), item("D")})),
-              (Ids{"A", "R", "B", "C", "D"}));
+              (IDs{"A", "R", "B", "C", "D"}));
     // Items whose parent is not in the list keep their order.
-    EXPECT_EQ(ids(parentFirst({item("b", "zz"), item("a", "yy")})), (Ids{"b", "a"}));
+    EXPECT_EQ(ids(parentFirst({item("b", "zz"), item("a", "yy")})), (IDs{"b", "a"}));
     EXPECT_TRUE(parentFirst({}).empty());
 }
 
-TEST(ParentFirst, KeepsEachIdOnceWithItsLastValue) {
+TEST(ParentFirst, KeepsEachIDOnceWithItsLastValue) {
     auto ordered = parentFirst({item("X", "F", 1), item("F"), item("X", "F", 2)});
-    ASSERT_EQ(ids(ordered), (Ids{"F", "X"}));
+    ASSERT_EQ(ids(ordered), (IDs{"F", "X"}));
     EXPECT_EQ(ordered[1].version, 2);
 }
 
 TEST(ParentFirst, BreaksCyclesAtTheEntryItem) {
-    EXPECT_EQ(ids(parentFirst({item("A", "B"), item("B", "A")})), (Ids{"B", "A"}));
-    EXPECT_EQ(ids(parentFirst({item("S", "S")})), (Ids{"S"}));
-    EXPECT_EQ(ids(parentFirst({item("A", "C"), item("B", "A"), item("C", "B")})), (Ids{"B", "C", "A"}));
+    EXPECT_EQ(ids(parentFirst({item("A", "B"), item("B", "A")})), (IDs{"B", "A"}));
+    EXPECT_EQ(ids(parentFirst({item("S", "S")})), (IDs{"S"}));
+    EXPECT_EQ(ids(parentFirst({item("A", "C"), item("B", "A"), item("C", "B")})), (IDs{"B", "C", "A"}));
 }
 
 // Lists with repeated ids, cycles and parents outside the list, ordered both by
@@ -111,13 +111,13 @@ TEST(ChangeBatch, ReportsTrashedItemsAsDeletions) {
 
     SyncPage listedAndDeleted{1, false, {item("A"), item("E")}, {"A"}};
     ChangeBatch batch(listedAndDeleted);
-    EXPECT_EQ(ids(batch.updates), (Ids{"E"}));
-    EXPECT_EQ(batch.deletions, (Ids{"A"}));
+    EXPECT_EQ(ids(batch.updates), (IDs{"E"}));
+    EXPECT_EQ(batch.deletions, (IDs{"A"}));
 }
 
 TEST(ChangeBatch, OrdersPageUpdatesParentsFirst) {
     SyncPage page{1, false, {item("child", "dir"), item("dir")}, {}};
-    EXPECT_EQ(ids(ChangeBatch(page).updates), (Ids{"dir", "child"}));
+    EXPECT_EQ(ids(ChangeBatch(page).updates), (IDs{"dir", "child"}));
 }
 
 TEST(ChangeBatch, MergeLetsTheLaterBatchDecide) {
@@ -127,9 +127,9 @@ TEST(ChangeBatch, MergeLetsTheLaterBatchDecide) {
 
     ChangeBatch personal({item("X", "F"), item("G", std::nullopt, 1)}, {"D"});
     personal.merge(ChangeBatch({item("F"), item("G", std::nullopt, 2)}, {"D", "E"}));
-    EXPECT_EQ(ids(personal.updates), (Ids{"F", "X", "G"}));
+    EXPECT_EQ(ids(personal.updates), (IDs{"F", "X", "G"}));
     EXPECT_EQ(personal.updates[2].version, 2);
-    EXPECT_EQ(personal.deletions, (Ids{"D", "E"}));
+    EXPECT_EQ(personal.deletions, (IDs{"D", "E"}));
 }
 
 TEST(ChangeBatch, IsEmptyOnlyWithoutUpdatesAndDeletions) {

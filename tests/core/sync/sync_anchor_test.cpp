@@ -60,7 +60,7 @@ TEST(SyncAnchor, AdvancesOnlyForward) {
     EXPECT_EQ(anchor.shared, 9);
 }
 
-TEST(SyncAnchor, JsonFormRequiresIntegers) {
+TEST(SyncAnchor, JSONFormRequiresIntegers) {
     auto decode = [](std::string_view text) {
         return json::decodeDocument(text, [](const json::Value& value) { return SyncAnchor::decode(value); });
     };

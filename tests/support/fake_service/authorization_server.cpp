@@ -70,8 +70,8 @@ bool allIn(const std::vector<std::string>& values, std::initializer_list<std::st
 AuthorizationServer::AuthorizationServer(const ServiceClock& clock) : clock_(clock) {}
 
 RegisteredClient AuthorizationServer::registerClient(const ClientMetadata& metadata) {
-    if (metadata.redirectUris.empty()) throw OAuthFailure(400, "invalid_redirect_uri", "redirect_uris is required");
-    for (const std::string& uri : metadata.redirectUris) {
+    if (metadata.redirectURIs.empty()) throw OAuthFailure(400, "invalid_redirect_uri", "redirect_uris is required");
+    for (const std::string& uri : metadata.redirectURIs) {
         if (!loopbackWithoutPort(uri)) {
             throw OAuthFailure(400, "invalid_redirect_uri", "only loopback http redirect URIs are accepted");
         }
@@ -86,7 +86,7 @@ RegisteredClient AuthorizationServer::registerClient(const ClientMetadata& metad
     if (metadata.responseTypes && !allIn(*metadata.responseTypes, {"code"})) throw refuse("unsupported response type");
     if (metadata.scope && !validScope(*metadata.scope)) throw refuse("unknown scope");
 
-    RegisteredClient client{randomToken(16), metadata.clientName, metadata.redirectUris};
+    RegisteredClient client{randomToken(16), metadata.clientName, metadata.redirectURIs};
     std::lock_guard lock(mutex_);
     clients_[client.clientId] = client;
     return client;
@@ -102,9 +102,9 @@ std::string AuthorizationServer::authorize(const std::map<std::string, std::stri
     const std::optional<std::string> clientId = get("client_id");
     const auto client = clientId ? clients_.find(*clientId) : clients_.end();
     if (client == clients_.end()) throw OAuthFailure::invalidRequest("unknown client");
-    const std::optional<std::string> redirectUri = get("redirect_uri");
-    const std::optional<std::string> bare = redirectUri ? loopbackWithoutPort(*redirectUri) : std::nullopt;
-    const auto& registered = client->second.redirectUris;
+    const std::optional<std::string> redirectURI = get("redirect_uri");
+    const std::optional<std::string> bare = redirectURI ? loopbackWithoutPort(*redirectURI) : std::nullopt;
+    const auto& registered = client->second.redirectURIs;
     if (!bare || std::none_of(registered.begin(), registered.end(),
                               [&](const std::string& uri) { return loopbackWithoutPort(uri) == bare; })) {
         throw OAuthFailure::invalidRequest("the redirect URI is not registered for this client");
@@ -114,7 +114,7 @@ std::string AuthorizationServer::authorize(const std::map<std::string, std::stri
     // The redirect's query is form-encoded (RFC 6749, appendix B): spaces travel as "+".
     const auto redirectWith = [&](FormPairs pairs) {
         if (state) pairs.emplace_back("state", *state);
-        return *redirectUri + "?" + formEncode(pairs);
+        return *redirectURI + "?" + formEncode(pairs);
     };
     const auto error = [&](const std::string& code, const std::string& description) {
         return redirectWith({{"error", code}, {"error_description", description}});
@@ -129,12 +129,12 @@ std::string AuthorizationServer::authorize(const std::map<std::string, std::stri
     if (deny_) return error("access_denied", "The user denied access");
 
     const std::string code = randomToken();
-    codes_[code] = {*clientId, *redirectUri, *challenge, scope, clock_.now() + kCodeLifetime, std::nullopt};
+    codes_[code] = {*clientId, *redirectURI, *challenge, scope, clock_.now() + kCodeLifetime, std::nullopt};
     return redirectWith({{"code", code}});
 }
 
 IssuedTokens AuthorizationServer::exchangeCode(const std::string& code, const std::string& verifier,
-                                               const std::string& clientId, const std::string& redirectUri) {
+                                               const std::string& clientId, const std::string& redirectURI) {
     std::lock_guard lock(mutex_);
     if (!clients_.contains(clientId)) throw OAuthFailure::invalidClient("unknown client");
     const auto found = codes_.find(code);
@@ -146,7 +146,7 @@ IssuedTokens AuthorizationServer::exchangeCode(const std::string& code, const st
         throw OAuthFailure::invalidGrant("the code was already used");
     }
     const bool matches = clock_.now() < record.expiresAt && record.clientId == clientId &&
-                         record.redirectUri == redirectUri && validVerifier(verifier) &&
+                         record.redirectURI == redirectURI && validVerifier(verifier) &&
                          sameSecret(pkceChallenge(verifier), record.challenge);
     if (!matches) {
         codes_.erase(found);  // one attempt per code

@@ -17,7 +17,7 @@ namespace orvel::fake {
 // What a client asks for at dynamic registration (RFC 7591).
 struct ClientMetadata {
     std::optional<std::string> clientName;
-    std::vector<std::string> redirectUris;
+    std::vector<std::string> redirectURIs;
     std::optional<std::vector<std::string>> grantTypes;
     std::optional<std::vector<std::string>> responseTypes;
     std::optional<std::string> tokenEndpointAuthMethod;
@@ -27,7 +27,7 @@ struct ClientMetadata {
 struct RegisteredClient {
     std::string clientId;
     std::optional<std::string> clientName;
-    std::vector<std::string> redirectUris;
+    std::vector<std::string> redirectURIs;
 };
 
 // One token endpoint answer, also what tests get from issueTokens().
@@ -59,7 +59,7 @@ public:
     std::string authorize(const std::map<std::string, std::string>& query);
 
     IssuedTokens exchangeCode(const std::string& code, const std::string& verifier, const std::string& clientId,
-                              const std::string& redirectUri);
+                              const std::string& redirectURI);
     IssuedTokens refresh(const std::string& refreshToken, const std::string& clientId);
     // RFC 7009: the public client names itself; an unknown client is refused
     // (invalid_client), a token issued to another client is refused and left
@@ -99,7 +99,7 @@ private:
     };
     struct CodeRecord {
         std::string clientId;
-        std::string redirectUri;
+        std::string redirectURI;
         std::string challenge;
         std::string scope;
         ServiceClock::TimePoint expiresAt;

@@ -10,7 +10,7 @@
 
 namespace orvel::fake {
 
-std::string base64Url(std::string_view bytes) {
+std::string base64URL(std::string_view bytes) {
     static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
     std::string out;
     out.reserve((bytes.size() * 4 + 2) / 3);
@@ -39,7 +39,7 @@ std::string randomToken(std::size_t bytes) {
     if (bytes > 0 && RAND_bytes(buffer.data(), static_cast<int>(buffer.size())) != 1) {
         throw std::runtime_error("no secure random bytes available");
     }
-    return base64Url(std::string_view(reinterpret_cast<const char*>(buffer.data()), buffer.size()));
+    return base64URL(std::string_view(reinterpret_cast<const char*>(buffer.data()), buffer.size()));
 }
 
 std::string pkceChallenge(std::string_view verifier) {
@@ -48,7 +48,7 @@ std::string pkceChallenge(std::string_view verifier) {
     if (EVP_Digest(verifier.data(), verifier.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1) {
         throw std::runtime_error("SHA-256 failed");
     }
-    return base64Url(std::string_view(reinterpret_cast<const char*>(digest.data()), length));
+    return base64URL(std::string_view(reinterpret_cast<const char*>(digest.data()), length));
 }
 
 bool sameSecret(std::string_view a, std::string_view b) {

@@ -7,7 +7,7 @@
 namespace orvel::fake {
 
 // Base64URL without padding (RFC 4648, section 5).
-std::string base64Url(std::string_view bytes);
+std::string base64URL(std::string_view bytes);
 
 // `bytes` from the system's secure random source, Base64URL-encoded: the
 // tokens, codes and signed-URL secrets of the fake service.

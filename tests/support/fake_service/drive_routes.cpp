@@ -35,7 +35,7 @@ RouteHandler authorized(const AuthorizationServer& auth, Operation operation) {
             break;
         }
         try {
-            answerJson(response, 200, operation(request, captures));
+            answerJSON(response, 200, operation(request, captures));
         } catch (const DriveFailure& failure) {
             answerFailure(response, failure);
         }
@@ -63,7 +63,7 @@ std::int64_t parseCursor(const std::string& text) {
 }
 
 nlohmann::json envelope(const FakeItem& item) {
-    return {{"item", itemJson(item)}};
+    return {{"item", itemJSON(item)}};
 }
 
 // Parent of a new item: absent or null for the space root.
@@ -74,19 +74,19 @@ std::optional<std::string> newParent(const nlohmann::json& body) {
 }  // namespace
 
 void addDriveRoutes(RouteTable& routes, FakeDrive& drive, const AuthorizationServer& auth,
-                    const std::string& baseUrl) {
+                    const std::string& baseURL) {
     const auto add = [&](const char* method, const std::string& path, Operation operation) {
         routes.add(method, "/api/drive" + path, authorized(auth, std::move(operation)));
     };
 
     add("GET", "/sync", [&drive](const httplib::Request& request, const Captures&) {
         const Params params = query(request);
-        return changePageJson(drive.changes(requiredParam(params, "space"), parseCursor(requiredParam(params, "cursor"))));
+        return changePageJSON(drive.changes(requiredParam(params, "space"), parseCursor(requiredParam(params, "cursor"))));
     });
     add("GET", "/list", [&drive](const httplib::Request& request, const Captures&) {
         const Params params = query(request);
         const auto parent = params.find("parent");
-        return listingJson(drive.list(requiredParam(params, "space"),
+        return listingJSON(drive.list(requiredParam(params, "space"),
                                       parent == params.end() ? std::nullopt : std::optional(parent->second)));
     });
     add("GET", "/usage", [&drive](const httplib::Request&, const Captures&) {
@@ -97,22 +97,22 @@ void addDriveRoutes(RouteTable& routes, FakeDrive& drive, const AuthorizationSer
         const nlohmann::json body = jsonObjectBody(request);
         return envelope(drive.addFolder(requiredText(body, "space"), requiredText(body, "name"), newParent(body)));
     });
-    add("POST", "/uploads", [&drive, baseUrl](const httplib::Request& request, const Captures&) {
+    add("POST", "/uploads", [&drive, baseURL](const httplib::Request& request, const Captures&) {
         const nlohmann::json body = jsonObjectBody(request);
         const UploadStart start =
             drive.startUpload(requiredText(body, "space"), requiredText(body, "name"), newParent(body),
                               requiredInteger(body, "size"), requiredText(body, "mime"));
-        return nlohmann::json{{"item", itemJson(start.item)}, {"url", baseUrl + kSignedUploadPath + start.token}};
+        return nlohmann::json{{"item", itemJSON(start.item)}, {"url", baseURL + kSignedUploadPath + start.token}};
     });
     add("POST", "/uploads/{}/complete", [&drive](const httplib::Request& request, const Captures& captures) {
         jsonObjectBody(request);
         return envelope(drive.completeUpload(captures[0]));
     });
-    add("POST", "/items/{}/content", [&drive, baseUrl](const httplib::Request& request, const Captures& captures) {
+    add("POST", "/items/{}/content", [&drive, baseURL](const httplib::Request& request, const Captures& captures) {
         const nlohmann::json body = jsonObjectBody(request);
         const ContentStart start =
             drive.startContent(captures[0], requiredInteger(body, "size"), requiredText(body, "mime"));
-        return nlohmann::json{{"key", start.key}, {"url", baseUrl + kSignedUploadPath + start.token}};
+        return nlohmann::json{{"key", start.key}, {"url", baseURL + kSignedUploadPath + start.token}};
     });
     add("POST", "/items/{}/content/complete", [&drive](const httplib::Request& request, const Captures& captures) {
         const nlohmann::json body = jsonObjectBody(request);
@@ -130,8 +130,8 @@ void addDriveRoutes(RouteTable& routes, FakeDrive& drive, const AuthorizationSer
         jsonObjectBody(request);
         return envelope(drive.trash(captures[0]));
     });
-    add("GET", "/items/{}/url", [&drive, baseUrl](const httplib::Request&, const Captures& captures) {
-        return nlohmann::json{{"url", baseUrl + kSignedDownloadPath + drive.downloadToken(captures[0])}};
+    add("GET", "/items/{}/url", [&drive, baseURL](const httplib::Request&, const Captures& captures) {
+        return nlohmann::json{{"url", baseURL + kSignedDownloadPath + drive.downloadToken(captures[0])}};
     });
 }
 

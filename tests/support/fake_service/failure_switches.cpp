@@ -10,8 +10,8 @@ void FailureSwitches::delayNext(int count, std::chrono::milliseconds delay, std:
     add(count, std::move(pathPrefix), {Misbehaviour::Kind::delay, 0, {}, delay});
 }
 
-void FailureSwitches::answerNotJsonNext(int count, std::string pathPrefix, int status) {
-    add(count, std::move(pathPrefix), {Misbehaviour::Kind::notJson, status, {}, {}});
+void FailureSwitches::answerNotJSONNext(int count, std::string pathPrefix, int status) {
+    add(count, std::move(pathPrefix), {Misbehaviour::Kind::notJSON, status, {}, {}});
 }
 
 void FailureSwitches::dropConnectionNext(int count, std::string pathPrefix) {

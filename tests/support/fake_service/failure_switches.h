@@ -13,9 +13,9 @@ namespace orvel::fake {
 
 // How one request misbehaves.
 struct Misbehaviour {
-    enum class Kind { fail, delay, notJson, dropConnection };
+    enum class Kind { fail, delay, notJSON, dropConnection };
     Kind kind = Kind::fail;
-    int status = 500;                    // fail, notJson
+    int status = 500;                    // fail, notJSON
     std::string body;                    // fail
     std::chrono::milliseconds delay{0};  // delay: then the request is served normally
 };
@@ -33,7 +33,7 @@ public:
     // Holds each request for `delay` before serving it normally.
     void delayNext(int count, std::chrono::milliseconds delay, std::string pathPrefix = {});
     // Answers `status` with a body that is not JSON.
-    void answerNotJsonNext(int count, std::string pathPrefix = {}, int status = 200);
+    void answerNotJSONNext(int count, std::string pathPrefix = {}, int status = 200);
     // Closes the connection without any answer.
     void dropConnectionNext(int count, std::string pathPrefix = {});
     void clear();

@@ -165,7 +165,7 @@ ChangePage FakeDrive::changes(const std::string& space, std::int64_t cursor) con
     struct Change {
         std::int64_t at;
         const FakeItem* item;
-        const std::string* deletedId;
+        const std::string* deletedID;
     };
     std::vector<Change> found;
     for (const auto& [id, entry] : entries_) {
@@ -181,7 +181,7 @@ ChangePage FakeDrive::changes(const std::string& space, std::int64_t cursor) con
     if (page.more) found.resize(pageSize_);
     for (const Change& change : found) {
         if (change.item) page.items.push_back(*change.item);
-        else page.deleted.push_back(*change.deletedId);
+        else page.deleted.push_back(*change.deletedID);
     }
     page.cursor = page.more ? found.back().at : std::max(cursor, sequence_);
     return page;
@@ -191,7 +191,7 @@ Listing FakeDrive::list(const std::string& space, const std::optional<std::strin
     std::lock_guard lock(mutex_);
     checkSpace(space);
     Listing listing;
-    listing.role = space == kPersonal ? "owner" : "editor";
+    listing.role = space == personalSpace ? "owner" : "editor";
     if (parentId) {
         const auto found = entries_.find(*parentId);
         if (found == entries_.end() || found->second.item.space != space || !found->second.item.isFolder() ||
@@ -222,7 +222,7 @@ UploadStart FakeDrive::startUpload(const std::string& space, const std::string& 
     item.size = size;
     item.mime = mime;
     item.version = 0;
-    const std::string token = signedUrls_.issue({SignedGrant::Purpose::upload, item.id});
+    const std::string token = signedURLs_.issue({SignedGrant::Purpose::upload, item.id});
     pendingUploads_[item.id] = {item, std::nullopt, token};
     return {item, token};
 }
@@ -249,7 +249,7 @@ FakeItem FakeDrive::completeUpload(const std::string& id) {
     item.version = 1;
     item.createdAt = item.updatedAt = clock_.nowMs();
     std::string bytes = std::move(*upload.bytes);
-    signedUrls_.revoke(upload.token);
+    signedURLs_.revoke(upload.token);
     pendingUploads_.erase(pending);
     return store(std::move(item), std::move(bytes));
 }
@@ -261,7 +261,7 @@ ContentStart FakeDrive::startContent(const std::string& id, std::int64_t size, c
     checkSize(size);
     checkNewSize(size, entry.item.size);
     std::string key = randomToken(16);
-    const std::string token = signedUrls_.issue({SignedGrant::Purpose::content, key});
+    const std::string token = signedURLs_.issue({SignedGrant::Purpose::content, key});
     pendingContents_[key] = {id, size, mime, std::nullopt, token};
     return {std::move(key), token};
 }
@@ -269,7 +269,7 @@ ContentStart FakeDrive::startContent(const std::string& id, std::int64_t size, c
 FakeItem FakeDrive::completeContent(const std::string& id, const std::string& key) {
     std::lock_guard lock(mutex_);
     const auto pending = pendingContents_.find(key);
-    if (pending == pendingContents_.end() || pending->second.itemId != id) {
+    if (pending == pendingContents_.end() || pending->second.itemID != id) {
         throw DriveFailure(400, "bad_key", "unknown upload key");
     }
     PendingContent& content = pending->second;
@@ -282,7 +282,7 @@ FakeItem FakeDrive::completeContent(const std::string& id, const std::string& ke
     entry.item.mime = content.mime;
     entry.item.version += 1;
     touch(entry);
-    signedUrls_.revoke(content.token);
+    signedURLs_.revoke(content.token);
     pendingContents_.erase(pending);
     return entry.item;
 }
@@ -314,12 +314,12 @@ FakeItem FakeDrive::update(const std::string& id, const std::optional<std::strin
 std::string FakeDrive::downloadToken(const std::string& id) {
     std::lock_guard lock(mutex_);
     if (liveEntry(id).item.isFolder()) throw DriveFailure::badRequest("a folder cannot be downloaded");
-    return signedUrls_.issue({SignedGrant::Purpose::download, id});
+    return signedURLs_.issue({SignedGrant::Purpose::download, id});
 }
 
 void FakeDrive::receiveUpload(const std::string& token, std::string bytes, const std::string& contentType) {
     std::lock_guard lock(mutex_);
-    const std::optional<SignedGrant> grant = signedUrls_.find(token);
+    const std::optional<SignedGrant> grant = signedURLs_.find(token);
     const DriveFailure refused(403, "invalid_signature", "the signed URL is not valid for this request");
     if (!grant || grant->purpose == SignedGrant::Purpose::download) throw refused;
     // The signature covers the announced media type, as with signed storage URLs.
@@ -337,7 +337,7 @@ void FakeDrive::receiveUpload(const std::string& token, std::string bytes, const
 
 Download FakeDrive::download(const std::string& token) const {
     std::lock_guard lock(mutex_);
-    const std::optional<SignedGrant> grant = signedUrls_.find(token);
+    const std::optional<SignedGrant> grant = signedURLs_.find(token);
     if (!grant || grant->purpose != SignedGrant::Purpose::download) {
         throw DriveFailure(403, "invalid_signature", "the signed URL is not valid for this request");
     }
@@ -378,10 +378,10 @@ std::int64_t FakeDrive::usedLocked() const {
 
 FakeItem FakeDrive::newItem(const std::string& space, const std::string& kind, const std::string& name,
                             const std::optional<std::string>& parentId) {
-    // Ids hold characters that must be percent-encoded in a path, so every
+    // IDs hold characters that must be percent-encoded in a path, so every
     // client request proves that it encodes them.
     FakeItem item;
-    item.id = "id:" + std::to_string(++nextId_) + "/\xC3\xA9";
+    item.id = "id:" + std::to_string(++nextID_) + "/\xC3\xA9";
     item.space = space;
     item.parentId = parentId;
     item.kind = kind;
@@ -411,8 +411,8 @@ void FakeDrive::touch(Entry& entry) {
 std::vector<std::string> FakeDrive::subtree(const std::string& id) const {
     std::vector<std::string> members{id};
     for (std::size_t next = 0; next < members.size(); ++next) {
-        for (const auto& [childId, entry] : entries_) {
-            if (entry.item.parentId == members[next]) members.push_back(childId);
+        for (const auto& [childID, entry] : entries_) {
+            if (entry.item.parentId == members[next]) members.push_back(childID);
         }
     }
     return members;

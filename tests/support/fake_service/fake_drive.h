@@ -113,7 +113,7 @@ private:
         std::string token;
     };
     struct PendingContent {
-        std::string itemId;
+        std::string itemID;
         std::int64_t size = 0;
         std::string mime;
         std::optional<std::string> bytes;
@@ -142,9 +142,9 @@ private:
     std::map<std::string, PendingUpload> pendingUploads_;
     std::map<std::string, PendingContent> pendingContents_;
     std::vector<Removal> removals_;
-    SignedUrlTable signedUrls_;
+    SignedURLTable signedURLs_;
     std::int64_t sequence_ = 0;
-    std::int64_t nextId_ = 0;
+    std::int64_t nextID_ = 0;
     std::int64_t quota_ = 10LL * 1024 * 1024 * 1024;
     std::size_t pageSize_ = 100;
     std::string accountEmail_ = "alex@example.com";

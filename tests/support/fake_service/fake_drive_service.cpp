@@ -47,11 +47,11 @@ FakeDriveService::FakeDriveService(Options options)
                                                                   : -1;
     if (port <= 0) throw std::runtime_error("the fake service cannot bind to 127.0.0.1");
     port_ = static_cast<std::uint16_t>(port);
-    baseUrl_ = std::string("http://") + kHost + ":" + std::to_string(port_);
+    baseURL_ = std::string("http://") + kHost + ":" + std::to_string(port_);
 
-    addDriveRoutes(*routes_, drive_, auth_, baseUrl_);
+    addDriveRoutes(*routes_, drive_, auth_, baseURL_);
     addStorageRoutes(*routes_, drive_);
-    addOAuthRoutes(*routes_, auth_, baseUrl_);
+    addOAuthRoutes(*routes_, auth_, baseURL_);
 
     const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
         handle(request, response);
@@ -93,7 +93,7 @@ void FakeDriveService::handle(const httplib::Request& request, httplib::Response
             response.status = misbehaviour->status;
             if (!misbehaviour->body.empty()) response.set_content(misbehaviour->body, "application/json");
             return;
-        case Misbehaviour::Kind::notJson:
+        case Misbehaviour::Kind::notJSON:
             response.status = misbehaviour->status;
             response.set_content("<html><body>502 Bad Gateway</body></html>", "text/html");
             return;

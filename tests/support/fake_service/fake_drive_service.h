@@ -41,7 +41,7 @@ public:
     FakeDriveService& operator=(const FakeDriveService&) = delete;
 
     // "http://127.0.0.1:PORT": the client's base URL and the OAuth issuer.
-    const std::string& baseUrl() const { return baseUrl_; }
+    const std::string& baseURL() const { return baseURL_; }
     std::uint16_t port() const { return port_; }
 
     FakeDrive& drive() { return drive_; }
@@ -64,7 +64,7 @@ private:
     std::unique_ptr<RouteTable> routes_;
     std::unique_ptr<httplib::Server> server_;
     std::uint16_t port_ = 0;
-    std::string baseUrl_;
+    std::string baseURL_;
     std::atomic<bool> listeningEnded_{false};
     std::thread thread_;
 };

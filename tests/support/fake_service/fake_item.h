@@ -6,8 +6,8 @@
 
 namespace orvel::fake {
 
-inline constexpr const char* kPersonal = "personal";
-inline constexpr const char* kShared = "shared";
+inline constexpr const char* personalSpace = "personal";
+inline constexpr const char* sharedSpace = "shared";
 inline constexpr const char* kFile = "file";
 inline constexpr const char* kFolder = "folder";
 
@@ -36,7 +36,7 @@ struct FakeItem {
 };
 
 inline bool isSpace(const std::string& text) {
-    return text == kPersonal || text == kShared;
+    return text == personalSpace || text == sharedSpace;
 }
 
 }  // namespace orvel::fake

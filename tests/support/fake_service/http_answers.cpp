@@ -6,29 +6,29 @@
 
 namespace orvel::fake {
 
-std::string compactJson(const nlohmann::json& value) {
+std::string compactJSON(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void answerJson(httplib::Response& response, int status, const nlohmann::json& body) {
+void answerJSON(httplib::Response& response, int status, const nlohmann::json& body) {
     response.status = status;
-    response.set_content(compactJson(body), "application/json");
+    response.set_content(compactJSON(body), "application/json");
 }
 
 void answerError(httplib::Response& response, int status, const std::string& code, const std::string& message) {
-    answerJson(response, status, {{"error", code}, {"message", message}});
+    answerJSON(response, status, {{"error", code}, {"message", message}});
 }
 
 void answerFailure(httplib::Response& response, const DriveFailure& failure) {
     nlohmann::json body{{"error", failure.code}, {"message", failure.what()}};
     if (failure.used) body["used"] = *failure.used;
     if (failure.quota) body["quota"] = *failure.quota;
-    answerJson(response, failure.status, body);
+    answerJSON(response, failure.status, body);
 }
 
 void answerOAuthFailure(httplib::Response& response, const OAuthFailure& failure) {
     response.set_header("Cache-Control", "no-store");
-    answerJson(response, failure.status, {{"error", failure.error}, {"error_description", failure.what()}});
+    answerJSON(response, failure.status, {{"error", failure.error}, {"error_description", failure.what()}});
 }
 
 std::string mediaType(const std::string& contentType) {

@@ -10,9 +10,9 @@
 namespace orvel::fake {
 
 // Compact JSON; invalid UTF-8 in seeded names is replaced rather than thrown.
-std::string compactJson(const nlohmann::json& value);
+std::string compactJSON(const nlohmann::json& value);
 
-void answerJson(httplib::Response& response, int status, const nlohmann::json& body);
+void answerJSON(httplib::Response& response, int status, const nlohmann::json& body);
 
 // The service's error body {"error", "message"[, "used", "quota"]}.
 void answerError(httplib::Response& response, int status, const std::string& code, const std::string& message);

@@ -63,7 +63,7 @@ ClientMetadata clientMetadata(const nlohmann::json& body) {
 void answerTokens(httplib::Response& response, const IssuedTokens& tokens) {
     response.set_header("Cache-Control", "no-store");
     response.set_header("Pragma", "no-cache");
-    answerJson(response, 200,
+    answerJSON(response, 200,
                {{"access_token", tokens.accessToken},
                 {"token_type", "Bearer"},
                 {"expires_in", tokens.expiresIn},
@@ -76,7 +76,7 @@ void answerTokens(httplib::Response& response, const IssuedTokens& tokens) {
 void addOAuthRoutes(RouteTable& routes, AuthorizationServer& auth, const std::string& issuer) {
     routes.add("GET", "/.well-known/oauth-authorization-server",
                [issuer](const httplib::Request&, httplib::Response& response, const Captures&) {
-                   answerJson(response, 200,
+                   answerJSON(response, 200,
                               {{"issuer", issuer},
                                {"authorization_endpoint", issuer + "/oauth/authorize"},
                                {"token_endpoint", issuer + "/oauth/token"},
@@ -103,12 +103,12 @@ void addOAuthRoutes(RouteTable& routes, AuthorizationServer& auth, const std::st
                         std::chrono::duration_cast<std::chrono::seconds>(
                             std::chrono::system_clock::now().time_since_epoch())
                             .count()},
-                       {"redirect_uris", client.redirectUris},
+                       {"redirect_uris", client.redirectURIs},
                        {"grant_types", {"authorization_code", "refresh_token"}},
                        {"response_types", {"code"}},
                        {"token_endpoint_auth_method", "none"}};
                    if (client.clientName) answer["client_name"] = *client.clientName;
-                   answerJson(response, 201, answer);
+                   answerJSON(response, 201, answer);
                }));
 
     routes.add("GET", "/oauth/authorize",

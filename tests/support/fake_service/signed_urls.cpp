@@ -4,19 +4,19 @@
 
 namespace orvel::fake {
 
-std::string SignedUrlTable::issue(SignedGrant grant) {
+std::string SignedURLTable::issue(SignedGrant grant) {
     std::string token = randomToken();
     grants_.emplace(token, std::move(grant));
     return token;
 }
 
-std::optional<SignedGrant> SignedUrlTable::find(const std::string& token) const {
+std::optional<SignedGrant> SignedURLTable::find(const std::string& token) const {
     const auto found = grants_.find(token);
     if (found == grants_.end()) return std::nullopt;
     return found->second;
 }
 
-void SignedUrlTable::revoke(const std::string& token) {
+void SignedURLTable::revoke(const std::string& token) {
     grants_.erase(token);
 }
 

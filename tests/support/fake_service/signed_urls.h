@@ -16,7 +16,7 @@ struct SignedGrant {
 
 // The secrets behind signed URLs: an unguessable random token per URL, each
 // good for one item and one purpose. Not locked: its owner guards it.
-class SignedUrlTable {
+class SignedURLTable {
 public:
     std::string issue(SignedGrant grant);
     std::optional<SignedGrant> find(const std::string& token) const;

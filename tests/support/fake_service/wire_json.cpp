@@ -12,15 +12,15 @@ void putOptional(nlohmann::json& object, const char* key, const std::optional<T>
     if (value) object[key] = *value;
 }
 
-nlohmann::json itemsJson(const std::vector<FakeItem>& items) {
+nlohmann::json itemsJSON(const std::vector<FakeItem>& items) {
     nlohmann::json array = nlohmann::json::array();
-    for (const FakeItem& item : items) array.push_back(itemJson(item));
+    for (const FakeItem& item : items) array.push_back(itemJSON(item));
     return array;
 }
 
 }  // namespace
 
-nlohmann::json itemJson(const FakeItem& item) {
+nlohmann::json itemJSON(const FakeItem& item) {
     nlohmann::json object{{"id", item.id},        {"space", item.space},         {"kind", item.kind},
                           {"name", item.name},    {"size", item.size},           {"updatedAt", item.updatedAt},
                           {"version", item.version}};
@@ -34,13 +34,13 @@ nlohmann::json itemJson(const FakeItem& item) {
     return object;
 }
 
-nlohmann::json changePageJson(const ChangePage& page) {
-    return {{"cursor", page.cursor}, {"more", page.more}, {"items", itemsJson(page.items)}, {"deleted", page.deleted}};
+nlohmann::json changePageJSON(const ChangePage& page) {
+    return {{"cursor", page.cursor}, {"more", page.more}, {"items", itemsJSON(page.items)}, {"deleted", page.deleted}};
 }
 
-nlohmann::json listingJson(const Listing& listing) {
-    nlohmann::json object{{"items", itemsJson(listing.items)}, {"role", listing.role}};
-    if (listing.folder) object["folder"] = itemJson(*listing.folder);
+nlohmann::json listingJSON(const Listing& listing) {
+    nlohmann::json object{{"items", itemsJSON(listing.items)}, {"role", listing.role}};
+    if (listing.folder) object["folder"] = itemJSON(*listing.folder);
     return object;
 }
 

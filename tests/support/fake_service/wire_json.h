@@ -13,9 +13,9 @@
 namespace orvel::fake {
 
 // A DriveItem on the wire: optional fields only when present.
-nlohmann::json itemJson(const FakeItem& item);
-nlohmann::json changePageJson(const ChangePage& page);
-nlohmann::json listingJson(const Listing& listing);
+nlohmann::json itemJSON(const FakeItem& item);
+nlohmann::json changePageJSON(const ChangePage& page);
+nlohmann::json listingJSON(const Listing& listing);
 
 // The JSON object body of a drive request; anything but an
 // "application/json" object is refused as a DriveFailure.
