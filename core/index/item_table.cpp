@@ -21,6 +21,12 @@ ItemTable::ItemTable(Entries entries) : entries_(std::move(entries)) {
     for (Entry& entry : repeated) assign(std::move(entry));
 }
 
+ItemTable::ItemTable(const ItemTable& other, std::size_t capacity) : slots_(other.slots_) {
+    entries_.reserve(std::max(capacity, other.size()));
+    entries_.insert(entries_.end(), other.entries_.begin(), other.entries_.end());
+    if (capacity * 2 > slots_.size()) rebuildSlots(std::bit_ceil(capacity * 2));
+}
+
 bool ItemTable::indexAllEntries() {
     slots_.assign(std::bit_ceil(std::max<std::size_t>(16, entries_.size() * 2)), Slot{});
     std::vector<std::uint32_t> hashes;
