@@ -52,7 +52,7 @@ void IndexStore::catchUp(Space space) {
     auto lastSave = clock_->now();
     try {
         for (;;) {
-            const SyncPage page = fetchAndApply(space, from);
+            const SyncPage page = fetchAndApply(space, from, PageItems::movedIntoIndex);
             // A page that says "more" without moving forward would be asked for forever.
             if (!page.more || page.cursor <= from) break;
             // The page's cursor, not the index's: when the index was behind and did
@@ -77,12 +77,12 @@ void IndexStore::catchUpAll() {
 }
 
 SyncPage IndexStore::page(Space space, std::int64_t from) {
-    SyncPage page = fetchAndApply(space, from);
+    SyncPage page = fetchAndApply(space, from, PageItems::returned);
     saveLatest();
     return page;
 }
 
-SyncPage IndexStore::fetchAndApply(Space space, std::int64_t from) {
+SyncPage IndexStore::fetchAndApply(Space space, std::int64_t from, PageItems items) {
     // While this request is out, deletions applied by others are remembered
     // so that its possibly older page cannot bring deleted items back.
     class InFlight {
@@ -107,8 +107,14 @@ SyncPage IndexStore::fetchAndApply(Space space, std::int64_t from) {
     change(page.items.size(), [&](ItemIndex& index) {
         if (auto kept = recentDeletions_.withoutDeleted(space, page)) page = std::move(*kept);
         recentDeletions_.record(space, page);
-        index.apply(page, space, from);
+        // Moving spares a copy of every item under the lock.
+        if (items == PageItems::returned) {
+            index.apply(page, space, from);
+        } else {
+            index.apply(std::move(page), space, from);
+        }
     });
+    if (items == PageItems::movedIntoIndex) page.items.clear();
     return page;
 }
 
@@ -147,8 +153,8 @@ void IndexStore::change(std::size_t added, Apply&& apply) {
                 // before our writes (a plain fence would do too, but race
                 // checkers do not see fences).
                 [[maybe_unused]] std::shared_ptr<ItemIndex> synchronise = index_;
-                apply(*index_);
                 ++changes_;
+                apply(*index_);
                 return;
             }
             base = index_;
@@ -162,8 +168,8 @@ void IndexStore::change(std::size_t added, Apply&& apply) {
             std::lock_guard lock(mutex_);
             if (index_ == base) {
                 index_ = std::move(copy);
-                apply(*index_);
                 ++changes_;
+                apply(*index_);
                 return;  // `base`, perhaps the last holder of the old index, frees it after the lock
             }
         }

@@ -59,8 +59,11 @@ public:
     void reset();
 
 private:
+    enum class PageItems { returned, movedIntoIndex };
     // One request outside the lock, its page applied under it (not saved).
-    SyncPage fetchAndApply(Space space, std::int64_t from);
+    // Returns the page as applied; without its items when they were moved
+    // into the index.
+    SyncPage fetchAndApply(Space space, std::int64_t from, PageItems items);
     // Runs `apply` on the index under the lock and counts the change. `added`
     // is how many items it may add. When a snapshot is out or the index has no
     // room left, the index is copied (with room) outside the lock first.

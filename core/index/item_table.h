@@ -54,7 +54,8 @@ public:
     // The table of these entries; of entries with the same id the last one counts.
     explicit ItemTable(Entries entries);
     // A copy of `other` with room for at least `capacity` items, so that its
-    // later growth does not move every entry again.
+    // later growth does not move every entry again. The room is made resident
+    // here, so filling it takes no page faults either.
     ItemTable(const ItemTable& other, std::size_t capacity);
 
     std::size_t size() const noexcept { return entries_.size(); }
