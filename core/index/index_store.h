@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -8,32 +9,41 @@
 #include <string_view>
 
 #include "core/api/drive_api.h"
+#include "common/concurrency/wait_clock.h"
+#include "core/index/index_file.h"
 #include "core/index/item_index.h"
 #include "core/index/recent_deletions.h"
 
 namespace orvel {
 
 // The extension's single owner of the item index and its file. It folds
-// change-feed pages and single items into the index and writes the file
-// after every change (a failed write is ignored: the next change writes
-// again). Safe to call from any thread: every change of the index happens
-// under one lock, which is never held across a change-feed request, so
-// catch-ups, pages and single-item changes interleave safely.
+// change-feed pages and single items into the index and writes the file after
+// every change (a failed write is ignored: the next change writes again); a
+// catch-up writes it at most once a second and after its last page. Safe to
+// call from any thread: every change of the index happens under one lock,
+// which is never held across a change-feed request, a file write or a copy of
+// the whole index, so catch-ups, pages, single-item changes and readers
+// interleave without waiting for each other.
 class IndexStore {
 public:
-    // Loads the index from `file`; a missing or unusable file gives an empty index.
-    IndexStore(std::filesystem::path file, DriveAPI api);
+    // Loads the index from `file`; a missing or unusable file gives an empty
+    // index. `clock` paces the saves of a catch-up.
+    IndexStore(std::filesystem::path file, DriveAPI api,
+               std::shared_ptr<const WaitClock> clock = WaitClock::system());
+    IndexStore(std::shared_ptr<const IndexFile> file, DriveAPI api,
+               std::shared_ptr<const WaitClock> clock = WaitClock::system());
 
     // The current index, shared rather than copied; a later change of the
     // store never alters a snapshot already handed out.
-    std::shared_ptr<const ItemIndex> snapshot() const;
-    SyncAnchor cursor() const;
+    [[nodiscard]] std::shared_ptr<const ItemIndex> snapshot() const;
+    [[nodiscard]] SyncAnchor cursor() const;
     // The item with this id, trashed or not.
-    std::optional<DriveItem> item(std::string_view id) const;
+    [[nodiscard]] std::optional<DriveItem> item(std::string_view id) const;
 
     // Pulls the change feed of one space until it says no more (or stops
-    // advancing). A request failure ends it with the drive API's error;
-    // pages applied before stay applied and saved.
+    // advancing). The file is written at most once a second meanwhile and
+    // always before it returns or throws. A request failure ends it with the
+    // drive API's error; pages applied before stay applied and saved.
     void catchUp(Space space);
     // The personal space, then the shared one; a failure of the first skips the second.
     void catchUpAll();
@@ -49,19 +59,34 @@ public:
     void reset();
 
 private:
-    // One request outside the lock, its page applied and saved under it.
-    SyncPage fetchAndApply(Space space, std::int64_t from);
-    // The index, copied first when a snapshot of it is out. Requires the lock.
-    ItemIndex& writableIndex();
-    // Requires the lock.
-    void save() const noexcept;
+    enum class PageItems { returned, movedIntoIndex };
+    // One request outside the lock, its page applied under it (not saved).
+    // Returns the page as applied; without its items when they were moved
+    // into the index.
+    SyncPage fetchAndApply(Space space, std::int64_t from, PageItems items);
+    // Runs `apply` on the index under the lock and counts the change. `added`
+    // is how many items it may add. When a snapshot is out or the index has no
+    // room left, the index is copied (with room) outside the lock first.
+    template <typename Apply>
+    void change(std::size_t added, Apply&& apply);
+    // Brings the file up to the latest change: writes the current index, or
+    // deletes the file when the latest change was a reset. Waits for a write
+    // in progress; does nothing when the file already holds the latest change.
+    void saveLatest() noexcept;
 
-    const std::filesystem::path file_;
+    const std::shared_ptr<const IndexFile> file_;
     const DriveAPI api_;
+    const std::shared_ptr<const WaitClock> clock_;
 
     mutable std::mutex mutex_;
     std::shared_ptr<ItemIndex> index_;
+    std::uint64_t changes_ = 0;  // every change counted, resets included
+    std::uint64_t lastReset_ = 0;  // the count at the latest reset; 0: none
     RecentDeletions recentDeletions_;
+
+    // One writer at a time; taken before `mutex_`, never while holding it.
+    std::mutex writeMutex_;
+    std::uint64_t saved_ = 0;  // the change the file holds, under `writeMutex_`
 };
 
 }  // namespace orvel

@@ -11,6 +11,13 @@ bool isChild(const DriveItem& item, const ItemRef& parent) {
     return !item.parentId && item.space == parent.spaceFolder();
 }
 
+// What follows the items of a page: its deletions, then the cursor.
+void applyAfterItems(ItemIndex& index, const SyncPage& page, Space space, std::int64_t from) {
+    for (const std::string& id : page.deleted) index.remove(id);
+    // Behind `from`, the feed between the stored cursor and `from` is unseen.
+    if (index.cursor[space] >= from) index.cursor = index.cursor.advanced(space, page.cursor);
+}
+
 }  // namespace
 
 std::vector<DriveItem> ItemIndex::liveItems() const {
@@ -52,9 +59,12 @@ std::optional<ServerPlace> ItemIndex::place(const ItemRef& ref) const {
 
 void ItemIndex::apply(const SyncPage& page, Space space, std::int64_t from) {
     for (const DriveItem& item : page.items) upsert(item);
-    for (const std::string& id : page.deleted) remove(id);
-    // Behind `from`, the feed between the stored cursor and `from` is unseen.
-    if (cursor[space] >= from) cursor = cursor.advanced(space, page.cursor);
+    applyAfterItems(*this, page, space, from);
+}
+
+void ItemIndex::apply(SyncPage&& page, Space space, std::int64_t from) {
+    for (DriveItem& item : page.items) upsert(std::move(item));
+    applyAfterItems(*this, page, space, from);
 }
 
 void ItemIndex::upsert(DriveItem item) {

@@ -46,6 +46,8 @@ struct ItemIndex {
     // deletions; the space's cursor moves forward only when this index has seen
     // the feed up to `from`, so no gap is ever skipped.
     void apply(const SyncPage& page, Space space, std::int64_t from);
+    // The same, moving the page's items into the index instead of copying them.
+    void apply(SyncPage&& page, Space space, std::int64_t from);
     // Stores one item unless the stored one has a higher version.
     void upsert(DriveItem item);
     void remove(std::string_view id);

@@ -21,6 +21,16 @@ ItemTable::ItemTable(Entries entries) : entries_(std::move(entries)) {
     for (Entry& entry : repeated) assign(std::move(entry));
 }
 
+ItemTable::ItemTable(const ItemTable& other, std::size_t capacity) : slots_(other.slots_) {
+    entries_.reserve(std::max(capacity, other.size()));
+    entries_.insert(entries_.end(), other.entries_.begin(), other.entries_.end());
+    // The room is touched once here, so that filling it later takes no page
+    // faults: the index store fills it under its lock.
+    entries_.resize(entries_.capacity(), Entry(DriveItem{}));
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(other.size()), entries_.end());
+    if (capacity * 2 > slots_.size()) rebuildSlots(std::bit_ceil(capacity * 2));
+}
+
 bool ItemTable::indexAllEntries() {
     slots_.assign(std::bit_ceil(std::max<std::size_t>(16, entries_.size() * 2)), Slot{});
     std::vector<std::uint32_t> hashes;

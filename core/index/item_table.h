@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -52,10 +53,19 @@ public:
     ItemTable() = default;
     // The table of these entries; of entries with the same id the last one counts.
     explicit ItemTable(Entries entries);
+    // A copy of `other` with room for at least `capacity` items, so that its
+    // later growth does not move every entry again. The room is made resident
+    // here, so filling it takes no page faults either.
+    ItemTable(const ItemTable& other, std::size_t capacity);
 
     std::size_t size() const noexcept { return entries_.size(); }
     bool empty() const noexcept { return entries_.empty(); }
     void reserve(std::size_t count);
+    // How many items the table holds before one more moves its entries or
+    // rebuilds its slots: up to this size, assigning costs no whole-table work.
+    [[nodiscard]] std::size_t capacity() const noexcept {
+        return std::min(entries_.capacity(), slots_.size() / 2);
+    }
 
     const_iterator begin() const noexcept { return entries_.begin(); }
     const_iterator end() const noexcept { return entries_.end(); }

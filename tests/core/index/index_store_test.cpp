@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "core/api/drive_api.h"
 #include "core/auth/memory_token_storage.h"
+#include "common/concurrency/wait_clock.h"
 #include "core/errors/drive_error.h"
 #include "core/index/index_store.h"
 #include "tests/support/fake_transport.h"
@@ -15,6 +19,7 @@ namespace orvel {
 namespace {
 
 using test::FakeTransport;
+using namespace std::chrono_literals;
 
 constexpr double now = 1'700'000'000;
 const URL issuer = URL::parse("https://drive.example").value();
@@ -45,22 +50,104 @@ std::vector<std::string> requestedURLs(const FakeTransport& transport) {
     return urls;
 }
 
+// Time that moves only when the test moves it.
+class ManualClock final : public WaitClock {
+public:
+    TimePoint now() const override {
+        std::lock_guard lock(mutex_);
+        return now_;
+    }
+    void pause(std::chrono::steady_clock::duration duration) const override {
+        std::lock_guard lock(mutex_);
+        now_ += duration;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    mutable TimePoint now_{};
+};
+
+// The real index file, recording the index of every finished write and how
+// many writes ever ran at once. It can hold the next write, with its index
+// already taken, until the test releases it.
+class GatedIndexFile final : public IndexFile {
+public:
+    using IndexFile::IndexFile;
+
+    void holdNextWrite() {
+        std::lock_guard lock(mutex_);
+        holdNext_ = true;
+    }
+    void waitUntilHeld() { held_.get_future().wait(); }
+    void release() { release_.set_value(); }
+
+    std::vector<ItemIndex> written() const {
+        std::lock_guard lock(mutex_);
+        return written_;
+    }
+    int mostWritesAtOnce() const {
+        std::lock_guard lock(mutex_);
+        return mostAtOnce_;
+    }
+
+    void write(const ItemIndex& index) const override {
+        bool hold = false;
+        {
+            std::lock_guard lock(mutex_);
+            hold = std::exchange(holdNext_, false);
+            mostAtOnce_ = std::max(mostAtOnce_, ++writing_);
+        }
+        if (hold) {
+            held_.set_value();
+            released_.wait();
+        }
+        IndexFile::write(index);
+        std::lock_guard lock(mutex_);
+        --writing_;
+        written_.push_back(index);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    mutable bool holdNext_ = false;
+    mutable int writing_ = 0;
+    mutable int mostAtOnce_ = 0;
+    mutable std::vector<ItemIndex> written_;
+    mutable std::promise<void> held_;
+    std::promise<void> release_;
+    std::shared_future<void> released_ = release_.get_future().share();
+};
+
+// Other threads only need the processor to get there.
+template <typename Condition>
+void waitUntil(Condition done) {
+    while (!done()) std::this_thread::yield();
+}
+
 class IndexStoreTest : public ::testing::Test {
 protected:
     test::TempFolder folder;
     std::filesystem::path indexFile = folder / "FileProvider" / "index-v1.json";
     std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
+    // Still unless a test moves it: a catch-up then saves only at its end.
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
 
-    IndexStore makeStore() {
+    IndexStore makeStore(std::shared_ptr<const IndexFile> file = nullptr) {
         auto storage =
             std::make_shared<MemoryTokenStorage>(Tokens{"T", "R", now + 3600, "client-1", "drive offline_access"});
-        auto clock = [] { return Date(std::chrono::duration<double>(now)); };
-        auto tokens = std::make_shared<TokenManager>(storage, OAuthClient(transport, issuer, clock),
-                                                     ServerMetadata::fallback(issuer), nullptr, clock);
-        return IndexStore(indexFile, DriveAPI(issuer, transport, tokens));
+        auto tokenClock = [] { return Date(std::chrono::duration<double>(now)); };
+        auto tokens = std::make_shared<TokenManager>(storage, OAuthClient(transport, issuer, tokenClock),
+                                                     ServerMetadata::fallback(issuer), nullptr, tokenClock);
+        DriveAPI api(issuer, transport, tokens);
+        if (!file) return IndexStore(indexFile, std::move(api), clock);
+        return IndexStore(std::move(file), std::move(api), clock);
     }
 
     ItemIndex onDisk() const { return ItemIndex::load(indexFile); }
+    std::optional<std::int64_t> personalCursorOnDisk() const {
+        if (!std::filesystem::exists(indexFile)) return std::nullopt;
+        return onDisk().cursor.personal;
+    }
 };
 
 TEST_F(IndexStoreTest, StartsEmptyOverAMissingFile) {
@@ -116,6 +203,76 @@ TEST_F(IndexStoreTest, CatchUpKeepsPagesAppliedBeforeAFailure) {
     EXPECT_TRUE(store.item("a"));
     EXPECT_EQ(store.cursor().personal, 5);
     EXPECT_EQ(onDisk(), *store.snapshot());
+}
+
+// A first catch-up of a large drive must not write the whole, growing file
+// after every page: at most once a second, and always after the last page.
+TEST_F(IndexStoreTest, CatchUpSavesAtMostOnceASecondAndAfterItsLastPage) {
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds perPage;
+        std::vector<std::optional<std::int64_t>> onDiskAtEachRequest;
+    };
+    const std::vector<Case> cases{
+        {"a clock that does not move", 0ms, {std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+        {"half a second per page", 500ms, {std::nullopt, std::nullopt, 9, 9}},
+        {"a second per page", 1000ms, {std::nullopt, 5, 9, 12}},
+    };
+    const std::vector<std::string> pages{pageJSON(5, true, {file("a")}), pageJSON(9, true, {file("b")}),
+                                         pageJSON(12, true, {file("c")}), pageJSON(15, false, {file("d")})};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(indexFile);
+        std::vector<std::optional<std::int64_t>> onDiskAtEachRequest;
+        for (const std::string& body : pages) {
+            transport->then([&, body](const HTTPRequest&) {
+                onDiskAtEachRequest.push_back(personalCursorOnDisk());
+                clock->pause(c.perPage);
+                return HTTPResponse{200, {}, body};
+            });
+        }
+        IndexStore store = makeStore();
+        store.catchUp(Space::personal);
+        EXPECT_EQ(onDiskAtEachRequest, c.onDiskAtEachRequest);
+        EXPECT_EQ(onDisk(), *store.snapshot());
+        EXPECT_EQ(onDisk().cursor.personal, 15);
+    }
+}
+
+// With a clock that does not move, nothing is saved between pages; whatever
+// ends the catch-up, the pages it applied are on disk when it returns or throws.
+TEST_F(IndexStoreTest, CatchUpEndingEarlySavesThePagesItApplied) {
+    struct Case {
+        const char* name;
+        std::function<void(FakeTransport&)> thirdPage;
+        bool throws;
+        std::vector<std::string> onDisk;
+    };
+    const std::vector<Case> cases{
+        {"a service failure", [](FakeTransport& t) { t.answer(500, R"({"error":"boom"})"); }, true, {"a", "b"}},
+        {"a transport failure", [](FakeTransport& t) { t.fail(DriveError::transport("offline")); }, true, {"a", "b"}},
+        {"a cursor that stops advancing", [](FakeTransport& t) { t.answer(200, pageJSON(9, true, {file("c")})); },
+         false, {"a", "b", "c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(indexFile);
+        transport->answer(200, pageJSON(5, true, {file("a")})).answer(200, pageJSON(9, true, {file("b")}));
+        c.thirdPage(*transport);
+        IndexStore store = makeStore();
+        if (c.throws) {
+            EXPECT_THROW(store.catchUp(Space::personal), DriveError);
+        } else {
+            store.catchUp(Space::personal);
+        }
+        const ItemIndex saved = onDisk();
+        EXPECT_EQ(saved, *store.snapshot());
+        EXPECT_EQ(saved.cursor.personal, 9);
+        std::vector<std::string> ids;
+        for (const auto& entry : saved.items) ids.push_back(entry.id());
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, c.onDisk);
+    }
 }
 
 TEST_F(IndexStoreTest, CatchUpAllStopsAtAFailingPersonalFeed) {
@@ -237,6 +394,64 @@ TEST_F(IndexStoreTest, AnOlderPageArrivingLateDoesNotBringBackADeletedItem) {
     transport->answer(200, pageJSON(30, false, {file("X")}));
     store.page(Space::personal, 10);
     EXPECT_TRUE(store.item("X"));
+}
+
+// While one write is held with the index {a}, two more changes land. The
+// held write must not end up over theirs: writes run one at a time, each of
+// the latest index, so one more write serves both waiting changes.
+TEST_F(IndexStoreTest, AnOlderIndexIsNeverWrittenOverANewerOne) {
+    auto gated = std::make_shared<GatedIndexFile>(indexFile);
+    IndexStore store = makeStore(gated);
+    gated->holdNextWrite();
+    auto first = std::async(std::launch::async, [&] { store.upsert(file("a")); });
+    gated->waitUntilHeld();
+
+    auto second = std::async(std::launch::async, [&] { store.upsert(file("b")); });
+    auto third = std::async(std::launch::async, [&] { store.upsert(file("c")); });
+    waitUntil([&] { return store.item("b") && store.item("c"); });
+    EXPECT_TRUE(store.snapshot()->items.contains("a")) << "readers do not wait for the write";
+    gated->release();
+    first.get();
+    second.get();
+    third.get();
+
+    const std::vector<ItemIndex> written = gated->written();
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.front().items.size(), 1u) << "the held write had {a}";
+    EXPECT_EQ(written.back(), *store.snapshot());
+    EXPECT_EQ(written.size(), 2u) << "the second write had both later changes";
+    EXPECT_EQ(gated->mostWritesAtOnce(), 1);
+    EXPECT_EQ(onDisk(), *store.snapshot());
+    EXPECT_EQ(store.snapshot()->items.size(), 3u);
+}
+
+// A reset while a write of the old index is held: the write finishes, then
+// the file is deleted, and a change made before the reset whose save comes
+// after it writes nothing of the old index.
+TEST_F(IndexStoreTest, AResetIsNeverUndoneByAWriteOfAnOlderIndex) {
+    auto gated = std::make_shared<GatedIndexFile>(indexFile);
+    IndexStore store = makeStore(gated);
+    gated->holdNextWrite();
+    auto first = std::async(std::launch::async, [&] { store.upsert(file("a")); });
+    gated->waitUntilHeld();
+
+    auto second = std::async(std::launch::async, [&] { store.upsert(file("b")); });
+    waitUntil([&] { return store.item("b").has_value(); });
+    auto reset = std::async(std::launch::async, [&] { store.reset(); });
+    waitUntil([&] { return store.snapshot()->items.empty(); });
+    gated->release();
+    first.get();
+    second.get();
+    reset.get();
+
+    EXPECT_FALSE(std::filesystem::exists(indexFile));
+    EXPECT_EQ(*store.snapshot(), ItemIndex());
+    EXPECT_EQ(gated->written().size(), 1u) << "only the held write of {a}";
+
+    store.upsert(file("new"));
+    ItemIndex expected;
+    expected.items.assign(file("new"));
+    EXPECT_EQ(onDisk(), expected);
 }
 
 // Readers iterate snapshots while writers change the store and pages arrive:

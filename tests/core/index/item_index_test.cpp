@@ -292,6 +292,25 @@ TEST(ItemIndexApply, DeletionsFollowItemsAndTrashedItemsStay) {
     EXPECT_FALSE(index.item("B"));
 }
 
+// The index store moves a page's items in when it has no use for them after.
+TEST(ItemIndexApply, MovingThePageInGivesTheSameIndexAsCopyingIt) {
+    const ItemIndex before = indexOf({versioned(named(file("a"), "stored"), 7), file("b"), file("gone")});
+    const SyncPage page{9, true, {versioned(named(file("a"), "older"), 5), versioned(named(file("b"), "newer"), 2),
+                                  file("c"), file("gone")}, {"gone"}};
+    ItemIndex copied = before;
+    const SyncPage kept = page;
+    copied.apply(kept, Space::shared, 0);
+    EXPECT_EQ(kept, page) << "a page applied by copy stays as it was";
+
+    ItemIndex moved = before;
+    moved.apply(SyncPage(page), Space::shared, 0);
+    EXPECT_EQ(moved, copied);
+    EXPECT_EQ(moved.items.at("a").name, "stored");
+    EXPECT_EQ(moved.items.at("b").name, "newer");
+    EXPECT_FALSE(moved.item("gone"));
+    EXPECT_EQ(moved.cursor.shared, 9);
+}
+
 TEST(ItemIndexApply, CursorNeverSkipsAGapNorMovesBack) {
     struct Case {
         std::int64_t stored, from, pageCursor, expected;

@@ -65,5 +65,28 @@ TEST(ItemTable, ComparesRegardlessOfOrderAndLooksUpMisses) {
     EXPECT_FALSE(a == empty);
 }
 
+// The index store grows a copy outside its lock so that changes under the lock
+// never move the whole table: up to its capacity, nothing may move.
+TEST(ItemTable, ACopyWithRoomTakesThatManyItemsWithoutMovingAny) {
+    for (std::size_t stored : {0u, 5u, 300u}) {
+        ItemTable original;
+        for (std::size_t i = 0; i < stored; ++i) original.assign(itemNamed("old" + std::to_string(i), "n"));
+        for (std::size_t capacity : {std::size_t{0}, stored, stored + 1, 3 * stored + 40}) {
+            ItemTable copy(original, capacity);
+            EXPECT_EQ(copy, original);
+            ASSERT_GE(copy.capacity(), std::max(capacity, stored));
+
+            const DriveItem* first = copy.empty() ? nullptr : copy.find("old0");
+            std::size_t added = 0;
+            while (copy.size() < copy.capacity()) copy.assign(itemNamed("new" + std::to_string(added++), "n"));
+            if (first != nullptr) {
+                EXPECT_EQ(copy.find("old0"), first) << stored << " items, room for " << capacity;
+            }
+            for (std::size_t i = 0; i < added; ++i) EXPECT_TRUE(copy.contains("new" + std::to_string(i)));
+            EXPECT_EQ(original.size(), stored) << "the original is untouched";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace orvel
