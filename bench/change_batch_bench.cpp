@@ -34,9 +34,13 @@ std::vector<DriveItem> makeItems(Shape shape, std::int64_t count) {
         std::optional<std::int64_t> parent;
         switch (shape) {
             case flat: break;
-            case deepChain: if (i > 0) parent = i - 1; break;
+            case deepChain:
+                if (i > 0) parent = i - 1;
+                break;
             // Every item hangs under one of the first hundred folders, or under a random earlier item.
-            case wide: if (i > 0) parent = i < 100 ? 0 : static_cast<std::int64_t>(random() % i); break;
+            case wide:
+                if (i > 0) parent = i < 100 ? 0 : static_cast<std::int64_t>(random() % i);
+                break;
         }
         items.push_back(makeItem(i, parent));
     }

@@ -33,12 +33,12 @@
 #include <thread>
 #include <vector>
 
+#include "common/time/clock.h"
 #include "core/api/drive_api.h"
 #include "core/auth/memory_token_storage.h"
 #include "core/auth/token_manager.h"
 #include "core/index/index_file.h"
 #include "core/index/index_store.h"
-#include "common/time/clock.h"
 #include "shared/transport/curl_transport.h"
 #include "tests/support/fake_service/fake_drive_service.h"
 

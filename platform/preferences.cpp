@@ -84,9 +84,7 @@ std::optional<double> Preferences::number(std::string_view key) const {
     return held<double>(found);
 }
 
-std::optional<std::int64_t> Preferences::integer(std::string_view key) const {
-    return held<std::int64_t>(value(key));
-}
+std::optional<std::int64_t> Preferences::integer(std::string_view key) const { return held<std::int64_t>(value(key)); }
 
 std::optional<std::vector<std::string>> Preferences::stringList(std::string_view key) const {
     auto list = held<PreferenceValue::List>(value(key));
@@ -110,9 +108,7 @@ void Preferences::setBool(std::string_view key, bool value) const { change(key, 
 
 void Preferences::setDouble(std::string_view key, double value) const { change(key, PreferenceValue{value}); }
 
-void Preferences::setInteger(std::string_view key, std::int64_t value) const {
-    change(key, PreferenceValue{value});
-}
+void Preferences::setInteger(std::string_view key, std::int64_t value) const { change(key, PreferenceValue{value}); }
 
 void Preferences::setStringList(std::string_view key, const std::vector<std::string>& value) const {
     PreferenceValue::List list;

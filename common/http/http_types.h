@@ -11,8 +11,8 @@ using HTTPHeaders = std::map<std::string, std::string>;
 // One request as the drive and OAuth clients build it.
 struct HTTPRequest {
     std::string method;
-    std::string url;           // absolute, query included
-    HTTPHeaders headers;       // names as the caller wrote them
+    std::string url;      // absolute, query included
+    HTTPHeaders headers;  // names as the caller wrote them
     std::optional<std::string> body;
 
     bool operator==(const HTTPRequest&) const = default;
@@ -21,7 +21,7 @@ struct HTTPRequest {
 // One HTTP answer, whatever its status.
 struct HTTPResponse {
     int status = 0;
-    HTTPHeaders headers;       // every name in lower case
+    HTTPHeaders headers;  // every name in lower case
     std::string body;
 
     bool operator==(const HTTPResponse&) const = default;

@@ -51,12 +51,8 @@ std::string percentEncode(std::string_view text, std::string_view keep) {
     return out;
 }
 
-std::optional<std::string> percentDecoded(std::string_view text) {
-    return decoded(text, false);
-}
+std::optional<std::string> percentDecoded(std::string_view text) { return decoded(text, false); }
 
-std::optional<std::string> formDecoded(std::string_view text) {
-    return decoded(text, true);
-}
+std::optional<std::string> formDecoded(std::string_view text) { return decoded(text, true); }
 
 }  // namespace orvel

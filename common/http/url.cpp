@@ -16,8 +16,7 @@ bool validHost(std::string_view host) {
     if (host.empty()) return false;
     if (host.front() == '[') return host.size() > 2 && host.back() == ']';
     return std::all_of(host.begin(), host.end(), [](char c) {
-        return ascii::isAlphanumeric(c) || c == '-' || c == '.' || c == '_' || c == '~' ||
-               c == '%';
+        return ascii::isAlphanumeric(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '%';
     });
 }
 
@@ -54,7 +53,8 @@ std::optional<URL> URL::parse(std::string_view text) {
         host = authority.substr(0, portColon);
         std::string_view port = authority.substr(portColon + 1);
         if (!port.empty()) {
-            if (port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) { return ascii::isDigit(c); })) return std::nullopt;
+            const bool digits = std::all_of(port.begin(), port.end(), [](char c) { return ascii::isDigit(c); });
+            if (port.size() > 5 || !digits) return std::nullopt;
             int number = std::stoi(std::string(port));
             if (number < 1 || number > 65535) return std::nullopt;
             url.port = number;

@@ -14,7 +14,7 @@ struct URL {
     std::string userInfo;  // before "@" in the authority; usually empty
     std::string host;      // lower case; IPv6 literals keep their brackets
     std::optional<int> port;
-    std::string path;      // from the first "/" after the authority, may be empty
+    std::string path;  // from the first "/" after the authority, may be empty
     std::optional<std::string> query;
     std::optional<std::string> fragment;
 

@@ -132,9 +132,7 @@ icu::BreakIterator& characterBreaks() {
 
 // The key that comparison works on: the composed form of valid text, the raw
 // bytes of invalid text (which can never equal a valid composed form).
-std::string comparisonKey(std::string_view text) {
-    return isValidUTF8(text) ? composed(text) : std::string(text);
-}
+std::string comparisonKey(std::string_view text) { return isValidUTF8(text) ? composed(text) : std::string(text); }
 
 enum class Case { upper, lower };
 
@@ -285,9 +283,7 @@ std::vector<std::string_view> characters(std::string_view text) {
     return result;
 }
 
-std::size_t characterCount(std::string_view text) {
-    return characters(text).size();
-}
+std::size_t characterCount(std::string_view text) { return characters(text).size(); }
 
 bool isWhitespaceOrNewline(char32_t scalar) noexcept {
     if ((scalar >= 0x09 && scalar <= 0x0D) || scalar == 0x85) {
@@ -327,8 +323,9 @@ std::strong_ordering compareComposed(std::string_view a, std::string_view b) {
     // UTF-8 byte order, taken unsigned, is the order of the scalars.
     const auto byteOrder = [](std::string_view x, std::string_view y) {
         const int sign = x.compare(y);  // char_traits<char>::compare is unsigned (memcmp)
-        return sign < 0 ? std::strong_ordering::less
-                        : sign > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
+        return sign < 0   ? std::strong_ordering::less
+               : sign > 0 ? std::strong_ordering::greater
+                          : std::strong_ordering::equal;
     };
     if (isAscii(a) && isAscii(b)) {
         return byteOrder(a, b);
@@ -336,13 +333,9 @@ std::strong_ordering compareComposed(std::string_view a, std::string_view b) {
     return byteOrder(comparisonKey(a), comparisonKey(b));
 }
 
-std::string uppercased(std::string_view text) {
-    return mapCase(text, Case::upper);
-}
+std::string uppercased(std::string_view text) { return mapCase(text, Case::upper); }
 
-std::string lowercased(std::string_view text) {
-    return mapCase(text, Case::lower);
-}
+std::string lowercased(std::string_view text) { return mapCase(text, Case::lower); }
 
 DateParts dateParts(std::chrono::system_clock::time_point instant, std::string_view timeZoneID) {
     const auto idText = icu::UnicodeString::fromUTF8(piece(timeZoneID));

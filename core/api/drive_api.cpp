@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/errors/drive_error.h"
-#include "core/errors/failure_folding.h"
 #include "common/http/percent_encoding.h"
 #include "common/json/json_writer.h"
+#include "core/errors/drive_error.h"
+#include "core/errors/failure_folding.h"
 
 namespace orvel {
 namespace {
@@ -110,9 +110,7 @@ URL DriveAPI::downloadURL(std::string_view id) const {
     return decodeAnswer(perform(std::move(request)), SignedURL::decode).url;
 }
 
-Usage DriveAPI::usage() const {
-    return decodeAnswer(perform(getRequest("/api/drive/usage", {})), Usage::decode);
-}
+Usage DriveAPI::usage() const { return decodeAnswer(perform(getRequest("/api/drive/usage", {})), Usage::decode); }
 
 std::optional<std::string> DriveAPI::whoAmI() const {
     if (auto email = firstEmailOwner(list(Space::personal).items)) return email;

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/auth/token_manager.h"
 #include "common/http/http_types.h"
 #include "common/http/query_string.h"
 #include "common/http/url.h"
+#include "core/auth/token_manager.h"
 #include "core/model/drive_item.h"
 #include "core/model/service_records.h"
 #include "core/model/space.h"
@@ -41,7 +41,7 @@ public:
     [[nodiscard]] DriveItem createFolder(const ServerPlace& in, std::string_view name) const;
     // `tooLarge` above `maxFileSize`, before anything is fetched or sent.
     [[nodiscard]] UploadTicket startUpload(const ServerPlace& in, std::string_view name, std::int64_t size,
-                             std::string_view mime) const;
+                                           std::string_view mime) const;
     [[nodiscard]] DriveItem completeUpload(std::string_view id) const;
     // `tooLarge` above `maxFileSize`, before anything is fetched or sent.
     [[nodiscard]] ContentTicket startContent(std::string_view id, std::int64_t size, std::string_view mime) const;

@@ -3,9 +3,9 @@
 #include <map>
 #include <stdexcept>
 
-#include "core/auth/oauth_constants.h"
 #include "common/http/percent_encoding.h"
 #include "common/http/query_string.h"
+#include "core/auth/oauth_constants.h"
 
 namespace orvel {
 namespace {
@@ -21,8 +21,8 @@ std::optional<QueryItems> queryItems(std::string_view query) {
         std::string_view item = query.substr(0, end);
         std::size_t equals = item.find('=');
         auto name = formDecoded(item.substr(0, equals));
-        auto value = equals == std::string_view::npos ? std::optional<std::string>("")
-                                                      : formDecoded(item.substr(equals + 1));
+        auto value =
+            equals == std::string_view::npos ? std::optional<std::string>("") : formDecoded(item.substr(equals + 1));
         if (!name || !value) return std::nullopt;
         items.emplace(std::move(*name), std::move(*value));
         if (end == std::string_view::npos) return items;
@@ -68,8 +68,8 @@ AuthorizationRequest::CallbackResult AuthorizationRequest::parseCallback(std::st
     if (found == items->end() || found->second != state) return NotOurs{};
     if (auto error = items->find("error"); error != items->end()) {
         auto description = items->find("error_description");
-        return Denied{error->second, description == items->end() ? std::nullopt
-                                                                  : std::optional<std::string>(description->second)};
+        return Denied{error->second,
+                      description == items->end() ? std::nullopt : std::optional<std::string>(description->second)};
     }
     if (auto code = items->find("code"); code != items->end() && !code->second.empty()) return Code{code->second};
     return NotOurs{};

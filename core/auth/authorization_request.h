@@ -5,8 +5,8 @@
 #include <string_view>
 #include <variant>
 
-#include "core/auth/pkce.h"
 #include "common/http/url.h"
+#include "core/auth/pkce.h"
 
 namespace orvel {
 

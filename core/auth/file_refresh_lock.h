@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/auth/refresh_lock.h"
 #include "common/concurrency/wait_clock.h"
+#include "core/auth/refresh_lock.h"
 
 namespace orvel {
 
@@ -19,8 +19,7 @@ public:
 
     // Creates the folder holding `path` (mode 0700) when it is missing; a
     // failure here shows up as an open failure of the first call.
-    explicit FileRefreshLock(std::filesystem::path path,
-                             std::shared_ptr<const WaitClock> clock = WaitClock::system());
+    explicit FileRefreshLock(std::filesystem::path path, std::shared_ptr<const WaitClock> clock = WaitClock::system());
 
     [[nodiscard]] const std::filesystem::path& path() const noexcept { return path_; }
 

@@ -1,7 +1,7 @@
 #include "core/auth/oauth_client.h"
 
-#include "core/auth/oauth_constants.h"
 #include "common/json/json_writer.h"
+#include "core/auth/oauth_constants.h"
 
 namespace orvel {
 namespace {
@@ -10,7 +10,8 @@ constexpr std::string_view jsonType = "application/json";
 constexpr std::string_view formType = "application/x-www-form-urlencoded";
 
 HTTPRequest formRequest(const URL& endpoint, const QueryItems& form) {
-    return HTTPRequest{"POST", endpoint.text,
+    return HTTPRequest{"POST",
+                       endpoint.text,
                        {{"Content-Type", std::string(formType)}, {"Accept", std::string(jsonType)}},
                        formEncoded(form)};
 }
@@ -31,8 +32,10 @@ OAuthClient::OAuthClient(std::shared_ptr<HTTPTransport> transport, URL issuer, C
     : transport_(std::move(transport)), issuer_(std::move(issuer)), clock_(std::move(clock)) {}
 
 ServerMetadata OAuthClient::discover() const {
-    HTTPRequest request{"GET", appendingPath(issuer_, "/.well-known/oauth-authorization-server"),
-                        {{"Accept", std::string(jsonType)}}, std::nullopt};
+    HTTPRequest request{"GET",
+                        appendingPath(issuer_, "/.well-known/oauth-authorization-server"),
+                        {{"Accept", std::string(jsonType)}},
+                        std::nullopt};
     HTTPResponse response = transport_->send(request);
     if (response.status == 200) {
         try {
@@ -47,7 +50,8 @@ ServerMetadata OAuthClient::discover() const {
 ClientRegistration OAuthClient::registerClient(const ServerMetadata& meta, std::string_view clientName) const {
     const URL endpoint = meta.registration_endpoint ? *meta.registration_endpoint
                                                     : *ServerMetadata::fallback(issuer_).registration_endpoint;
-    HTTPRequest request{"POST", endpoint.text,
+    HTTPRequest request{"POST",
+                        endpoint.text,
                         {{"Content-Type", std::string(jsonType)}, {"Accept", std::string(jsonType)}},
                         registrationBody(clientName)};
     HTTPResponse response = transport_->send(request);
@@ -58,10 +62,8 @@ ClientRegistration OAuthClient::registerClient(const ServerMetadata& meta, std::
 Tokens OAuthClient::exchange(std::string_view code, const AuthorizationRequest& request,
                              const ServerMetadata& meta) const {
     const QueryItems form{
-        {"grant_type", "authorization_code"},
-        {"code", std::string(code)},
-        {"code_verifier", request.pkce.verifier()},
-        {"client_id", request.clientId},
+        {"grant_type", "authorization_code"},       {"code", std::string(code)},
+        {"code_verifier", request.pkce.verifier()}, {"client_id", request.clientId},
         {"redirect_uri", request.redirectURI},
     };
     return requestTokens(meta.token_endpoint, form, request.clientId, std::nullopt);
@@ -88,7 +90,8 @@ Tokens OAuthClient::requestTokens(const URL& endpoint, const QueryItems& form, s
 void OAuthClient::revoke(std::string_view token, std::string_view clientId, const ServerMetadata& meta) const noexcept {
     if (!meta.revocation_endpoint) return;
     try {
-        HTTPRequest request{"POST", meta.revocation_endpoint->text,
+        HTTPRequest request{"POST",
+                            meta.revocation_endpoint->text,
                             {{"Content-Type", std::string(formType)}},
                             formEncoded({{"token", std::string(token)}, {"client_id", std::string(clientId)}})};
         transport_->send(request);

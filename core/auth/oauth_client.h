@@ -4,15 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "common/http/http_types.h"
+#include "common/http/query_string.h"
+#include "common/http/url.h"
+#include "common/time/clock.h"
 #include "core/auth/authorization_request.h"
 #include "core/auth/client_registration.h"
 #include "core/auth/oauth_error.h"
 #include "core/auth/server_metadata.h"
 #include "core/auth/tokens.h"
-#include "common/http/query_string.h"
-#include "common/http/http_types.h"
-#include "common/http/url.h"
-#include "common/time/clock.h"
 
 namespace orvel {
 

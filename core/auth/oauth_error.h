@@ -24,7 +24,7 @@ public:
     // A status that is not a success for the operation, with the answer's
     // `error` and `error_description` when it carried them.
     [[nodiscard]] static OAuthError server(int status, std::optional<std::string> error = std::nullopt,
-                             std::optional<std::string> description = std::nullopt);
+                                           std::optional<std::string> description = std::nullopt);
     // The refresh token is no longer accepted, or there is none to send.
     [[nodiscard]] static OAuthError invalidGrant();
 

@@ -14,12 +14,9 @@ bool replacedSince(const Tokens& stored, const std::string& rejected, Date now) 
 
 }  // namespace
 
-TokenManager::TokenManager(std::shared_ptr<TokenStorage> storage, OAuthClient oauth,
-                           std::optional<ServerMetadata> meta, std::shared_ptr<RefreshLock> lock, Clock clock)
-    : storage_(std::move(storage)),
-      oauth_(std::move(oauth)),
-      lock_(std::move(lock)),
-      clock_(std::move(clock)),
+TokenManager::TokenManager(std::shared_ptr<TokenStorage> storage, OAuthClient oauth, std::optional<ServerMetadata> meta,
+                           std::shared_ptr<RefreshLock> lock, Clock clock)
+    : storage_(std::move(storage)), oauth_(std::move(oauth)), lock_(std::move(lock)), clock_(std::move(clock)),
       meta_(std::move(meta)) {}
 
 Tokens TokenManager::loadOrNotSignedIn() {

@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "common/time/clock.h"
 #include "core/auth/oauth_client.h"
 #include "core/auth/refresh_lock.h"
 #include "core/auth/server_metadata.h"
 #include "core/auth/token_storage.h"
-#include "common/time/clock.h"
 
 namespace orvel {
 

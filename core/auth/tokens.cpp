@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/auth/oauth_constants.h"
 #include "common/json/json_writer.h"
+#include "core/auth/oauth_constants.h"
 
 namespace orvel {
 

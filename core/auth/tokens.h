@@ -12,8 +12,8 @@ namespace orvel {
 // The token endpoint's answer. Decoded only.
 struct TokenResponse {
     std::string access_token;
-    std::optional<std::string> token_type;  // not used
-    std::optional<std::int64_t> expires_in; // seconds
+    std::optional<std::string> token_type;   // not used
+    std::optional<std::int64_t> expires_in;  // seconds
     std::optional<std::string> refresh_token;
     std::optional<std::string> scope;
 
@@ -30,8 +30,8 @@ struct Tokens {
 
     // Builds the credential from a token answer; a refresh answer that leaves
     // out the refresh token or scope keeps the previous ones.
-    [[nodiscard]] static Tokens from(const TokenResponse& response, std::string clientId, const std::optional<Tokens>& previous,
-                       Date now);
+    [[nodiscard]] static Tokens from(const TokenResponse& response, std::string clientId,
+                                     const std::optional<Tokens>& previous, Date now);
 
     // The access token may still be used: more than 60 seconds before expiry.
     [[nodiscard]] bool isFresh(Date at) const noexcept;

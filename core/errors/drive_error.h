@@ -40,7 +40,7 @@ public:
 
     [[nodiscard]] static DriveError quotaExceeded(std::optional<std::int64_t> used, std::optional<std::int64_t> quota);
     [[nodiscard]] static DriveError server(int status, std::optional<std::string> code = std::nullopt,
-                             std::optional<std::string> message = std::nullopt);
+                                           std::optional<std::string> message = std::nullopt);
     [[nodiscard]] static DriveError transport(std::string description);
     [[nodiscard]] static DriveError notSignedIn() { return DriveError(Kind::notSignedIn); }
     [[nodiscard]] static DriveError planRequired() { return DriveError(Kind::planRequired); }

@@ -25,9 +25,7 @@ IndexStore::IndexStore(std::filesystem::path file, DriveAPI api, std::shared_ptr
     : IndexStore(std::make_shared<const IndexFile>(std::move(file)), std::move(api), std::move(clock)) {}
 
 IndexStore::IndexStore(std::shared_ptr<const IndexFile> file, DriveAPI api, std::shared_ptr<const WaitClock> clock)
-    : file_(std::move(file)),
-      api_(std::move(api)),
-      clock_(std::move(clock)),
+    : file_(std::move(file)), api_(std::move(api)), clock_(std::move(clock)),
       index_(std::make_shared<ItemIndex>(file_->load())) {}
 
 std::shared_ptr<const ItemIndex> IndexStore::snapshot() const {

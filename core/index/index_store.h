@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "core/api/drive_api.h"
 #include "common/concurrency/wait_clock.h"
+#include "core/api/drive_api.h"
 #include "core/index/index_file.h"
 #include "core/index/item_index.h"
 #include "core/index/recent_deletions.h"
@@ -28,8 +28,7 @@ class IndexStore {
 public:
     // Loads the index from `file`; a missing or unusable file gives an empty
     // index. `clock` paces the saves of a catch-up.
-    IndexStore(std::filesystem::path file, DriveAPI api,
-               std::shared_ptr<const WaitClock> clock = WaitClock::system());
+    IndexStore(std::filesystem::path file, DriveAPI api, std::shared_ptr<const WaitClock> clock = WaitClock::system());
     IndexStore(std::shared_ptr<const IndexFile> file, DriveAPI api,
                std::shared_ptr<const WaitClock> clock = WaitClock::system());
 
@@ -80,7 +79,7 @@ private:
 
     mutable std::mutex mutex_;
     std::shared_ptr<ItemIndex> index_;
-    std::uint64_t changes_ = 0;  // every change counted, resets included
+    std::uint64_t changes_ = 0;    // every change counted, resets included
     std::uint64_t lastReset_ = 0;  // the count at the latest reset; 0: none
     RecentDeletions recentDeletions_;
 

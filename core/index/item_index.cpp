@@ -72,8 +72,6 @@ void ItemIndex::upsert(DriveItem item) {
     if (stored == nullptr || stored->version <= item.version) items.assign(std::move(item));
 }
 
-void ItemIndex::remove(std::string_view id) {
-    items.erase(id);
-}
+void ItemIndex::remove(std::string_view id) { items.erase(id); }
 
 }  // namespace orvel

@@ -12,6 +12,10 @@
 
 namespace orvel {
 
+// Something that makes one item when called.
+template <typename Make>
+concept ItemMaker = std::is_invocable_r_v<DriveItem, Make>;
+
 // The items of an index by id: a dense array of entries that queries walk
 // front to back, plus an open-addressing table from id to position. Walking
 // a node-based map of a hundred thousand items costs a cache miss per item;
@@ -25,8 +29,7 @@ public:
         explicit Entry(DriveItem item) : item_(std::move(item)) {}
         // Builds the item in place from what `make` returns, sparing a move
         // of the whole item (loading moves a hundred thousand of them).
-        template <typename Make>
-            requires std::is_invocable_r_v<DriveItem, Make>
+        template <ItemMaker Make>
         Entry(std::string_view id, Make&& make) : item_(std::forward<Make>(make)()) {
             keepID(id);
         }
@@ -63,9 +66,7 @@ public:
     void reserve(std::size_t count);
     // How many items the table holds before one more moves its entries or
     // rebuilds its slots: up to this size, assigning costs no whole-table work.
-    [[nodiscard]] std::size_t capacity() const noexcept {
-        return std::min(entries_.capacity(), slots_.size() / 2);
-    }
+    [[nodiscard]] std::size_t capacity() const noexcept { return std::min(entries_.capacity(), slots_.size() / 2); }
 
     const_iterator begin() const noexcept { return entries_.begin(); }
     const_iterator end() const noexcept { return entries_.end(); }

@@ -57,7 +57,7 @@ private:
     Ticket clock_ = 0;
     std::multiset<Ticket> inFlight_;
     std::array<std::unordered_map<std::string, Deletion>, 2> deleted_;  // by space
-    std::deque<Recorded> recordOrder_;  // oldest first
+    std::deque<Recorded> recordOrder_;                                  // oldest first
 };
 
 }  // namespace orvel

@@ -21,8 +21,8 @@ constexpr std::string_view failureMark =
 
 // The whole document around one page's mark and content; `title` and the
 // texts of `text` are still unescaped, `content` is finished HTML.
-std::string document(const BrowserPageText& text, std::string_view title, std::string_view logo,
-                     std::string_view mark, std::string_view content) {
+std::string document(const BrowserPageText& text, std::string_view title, std::string_view logo, std::string_view mark,
+                     std::string_view content) {
     const std::string escapedLogo = escape(logo);
     std::string html = "<!doctype html>\n<html lang=\"" + escape(text.lang);
     html +=

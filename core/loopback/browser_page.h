@@ -27,7 +27,8 @@ namespace BrowserPage {
 
 // `logo` is URL text (a data URL of the logo image, or empty); it becomes the
 // page icon and the brand image.
-[[nodiscard]] std::string success(const BrowserPageText& text, const std::optional<std::string>& email, std::string_view logo);
+[[nodiscard]] std::string success(const BrowserPageText& text, const std::optional<std::string>& email,
+                                  std::string_view logo);
 
 // `reason` is an OAuth error code or description, or a rendering of the
 // failure; "access_denied" shows the refusal text, an empty one the generic text.

@@ -21,7 +21,7 @@ struct DriveItem {
     std::optional<std::string> parentId;  // none: directly in the root of its space
     ItemKind kind = ItemKind::file;
     std::string name;
-    std::int64_t size = 0;                // bytes
+    std::int64_t size = 0;  // bytes
     std::optional<std::string> mime;
     std::optional<std::int64_t> createdAt;  // epoch milliseconds
     std::int64_t updatedAt = 0;             // epoch milliseconds

@@ -55,9 +55,7 @@ ItemEnvelope ItemEnvelope::decode(const json::Value& value) {
     return ItemEnvelope{DriveItem::decode(value.object().required("item"))};
 }
 
-SignedURL SignedURL::decode(const json::Value& value) {
-    return SignedURL{decodeURL(value.object().required("url"))};
-}
+SignedURL SignedURL::decode(const json::Value& value) { return SignedURL{decodeURL(value.object().required("url"))}; }
 
 Usage Usage::decode(const json::Value& value) {
     json::Object object = value.object();

@@ -17,10 +17,10 @@ inline constexpr std::int64_t maxFileSize = 5LL * 1024 * 1024 * 1024;
 
 // One page of the change feed of one space.
 struct SyncPage {
-    std::int64_t cursor = 0;  // feed position after this page
-    bool more = false;        // further pages follow
-    std::vector<DriveItem> items;       // created or changed, trashed ones included
-    std::vector<std::string> deleted;   // ids of items that are gone
+    std::int64_t cursor = 0;           // feed position after this page
+    bool more = false;                 // further pages follow
+    std::vector<DriveItem> items;      // created or changed, trashed ones included
+    std::vector<std::string> deleted;  // ids of items that are gone
 
     [[nodiscard]] static SyncPage decode(const json::Value& value);
     bool operator==(const SyncPage&) const = default;

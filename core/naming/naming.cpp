@@ -39,9 +39,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 22> mimeByEx
 }};
 constexpr std::string_view unknownMime = "application/octet-stream";
 
-bool replacedBySpace(char32_t scalar) {
-    return scalar <= 0x1F || scalar == U'/' || scalar == U'\\';
-}
+bool replacedBySpace(char32_t scalar) { return scalar <= 0x1F || scalar == U'/' || scalar == U'\\'; }
 
 }  // namespace
 

@@ -34,7 +34,7 @@ struct SplitName {
 // "Mac" and 5 March 2024 14:07 in `timeZone` (an IANA id; unknown ids read as
 // UTC) gives "Report (conflict, Mac, 2024-03-05 14-07).docx".
 [[nodiscard]] std::string conflictName(std::string_view name, std::string_view label, std::string_view device,
-                         std::chrono::system_clock::time_point date, std::string_view timeZone);
+                                       std::chrono::system_clock::time_point date, std::string_view timeZone);
 
 // A media type from the file name's extension, case-insensitively;
 // "application/octet-stream" for anything unknown and for no extension.

@@ -4,9 +4,7 @@
 
 namespace orvel::VersionData {
 
-std::string encode(std::int64_t version) {
-    return std::to_string(version);
-}
+std::string encode(std::int64_t version) { return std::to_string(version); }
 
 std::optional<std::int64_t> decode(std::string_view bytes) noexcept {
     // Only ASCII can pass, so bytes that are not UTF-8 fail here too.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/naming/naming.h"
 #include "common/text/unicode.h"
+#include "core/naming/naming.h"
 
 namespace orvel::Recents {
 namespace {

@@ -17,7 +17,7 @@ namespace orvel::Recents {
 // times put the greater id first, so the order holds from one reload to the
 // next. Selects without sorting the whole index.
 [[nodiscard]] std::vector<RecentEntry> entries(const ItemIndex& index, std::size_t limit,
-                                 const std::vector<std::string>& conflictLabels);
+                                               const std::vector<std::string>& conflictLabels);
 
 // The name of the item's parent folder when the index holds it (trashed or
 // not), otherwise the display name of its space folder.

@@ -28,9 +28,7 @@ public:
     void assign(std::string_view id, std::uint32_t hash, std::uint32_t position);
     bool insert(std::string_view id, std::uint32_t hash, std::uint32_t position);
     [[nodiscard]] std::optional<std::uint32_t> find(std::string_view id, std::uint32_t hash) const;
-    void prefetch(std::uint32_t hash) const noexcept {
-        __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
-    }
+    void prefetch(std::uint32_t hash) const noexcept { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]); }
     // Once the slot is cached: also fetches the id text a lookup will compare with.
     void prefetchID(std::uint32_t hash) const noexcept {
         const Slot& slot = slots_[hash & (slots_.size() - 1)];

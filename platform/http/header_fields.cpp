@@ -32,7 +32,9 @@ void checkMethod(std::string_view method) {
 }
 
 void checkRequestHeader(std::string_view name, std::string_view value) {
-    if (!isToken(name)) throw TransferError(TransferError::Kind::unsendableRequest, "request header name cannot be sent");
+    if (!isToken(name)) {
+        throw TransferError(TransferError::Kind::unsendableRequest, "request header name cannot be sent");
+    }
     if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
         throw TransferError(TransferError::Kind::unsendableRequest, "request header value holds a line break or NUL");
     }

@@ -141,7 +141,9 @@ ResponseHead Transfer::Impl::finish(CURLcode result) {
     // A cancelled task hears only that it was cancelled, whatever else went wrong.
     if (stopToken.stop_requested()) throw Cancelled();
     if (callbackFailure) std::rethrow_exception(callbackFailure);
-    if (bodyTooLarge || result == CURLE_FILESIZE_EXCEEDED) throw TransferError(TransferError::Kind::bodyTooLarge, "response body too large");
+    if (bodyTooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+        throw TransferError(TransferError::Kind::bodyTooLarge, "response body too large");
+    }
     if (result == CURLE_UNSUPPORTED_PROTOCOL) throw TransferError(TransferError::Kind::notHTTP, notAnHTTPResponse);
     // libcurl's fixed text for the code: it never holds the URL or a header.
     throw TransferError(TransferError::Kind::failed, curl_easy_strerror(result));

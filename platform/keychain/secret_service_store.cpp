@@ -107,9 +107,8 @@ VariantPtr callService(GDBusProxy* proxy, const char* objectPath, const char* in
                        GVariant* parameters, const char* replyType) {
     ErrorSlot error;
     GVariant* reply = g_dbus_connection_call_sync(g_dbus_proxy_get_connection(proxy), g_dbus_proxy_get_name(proxy),
-                                                  objectPath, interface, method, parameters,
-                                                  G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-                                                  error.out());
+                                                  objectPath, interface, method, parameters, G_VARIANT_TYPE(replyType),
+                                                  G_DBUS_CALL_FLAGS_NONE, -1, nullptr, error.out());
     if (!reply) fail(error, Status::notAvailable);
     return VariantPtr(reply);
 }

@@ -12,11 +12,11 @@ namespace orvel::secret {
 // for the same cases, so a code means the same thing in every program's texts.
 enum class Status : std::int32_t {
     success = 0,
-    badParameter = -50,      // an attribute the store cannot hold (not UTF-8)
-    serviceFailed = -2070,   // the Secret Service answered with an error
-    notAvailable = -25291,   // no session bus, no Secret Service or no default keyring
+    badParameter = -50,     // an attribute the store cannot hold (not UTF-8)
+    serviceFailed = -2070,  // the Secret Service answered with an error
+    notAvailable = -25291,  // no session bus, no Secret Service or no default keyring
     itemNotFound = -25300,
-    locked = -25308,         // the keyring is locked; only its user can unlock it
+    locked = -25308,  // the keyring is locked; only its user can unlock it
 };
 
 // The store's message for a status; none for a number it does not know.

@@ -26,15 +26,11 @@ std::filesystem::path sharedContainer(const Bundle& bundle) {
     return privateFallbackFolder();
 }
 
-std::filesystem::path indexFileURL(const Bundle& bundle) {
-    return sharedContainer(bundle) / indexFileRelativePath;
-}
+std::filesystem::path indexFileURL(const Bundle& bundle) { return sharedContainer(bundle) / indexFileRelativePath; }
 
 std::filesystem::path indexFileURL() { return indexFileURL(Bundle::main()); }
 
-std::filesystem::path refreshLockURL(const Bundle& bundle) {
-    return sharedContainer(bundle) / refreshLockRelativePath;
-}
+std::filesystem::path refreshLockURL(const Bundle& bundle) { return sharedContainer(bundle) / refreshLockRelativePath; }
 
 std::filesystem::path refreshLockURL() { return refreshLockURL(Bundle::main()); }
 

@@ -5,8 +5,7 @@
 namespace orvel {
 
 KeychainError::KeychainError(std::int32_t status)
-    : status_(status),
-      description_("Keychain " + std::to_string(status) + ": " +
-                   std::string(secret::statusMessage(status).value_or("?"))) {}
+    : status_(status), description_("Keychain " + std::to_string(status) + ": " +
+                                    std::string(secret::statusMessage(status).value_or("?"))) {}
 
 }  // namespace orvel

@@ -56,9 +56,7 @@ void SharedState::setProblem(std::optional<Problem> problem) const {
     });
 }
 
-std::optional<std::string> SharedState::email() const {
-    return suite_ ? suite_->string(emailKey) : std::nullopt;
-}
+std::optional<std::string> SharedState::email() const { return suite_ ? suite_->string(emailKey) : std::nullopt; }
 
 void SharedState::setEmail(std::optional<std::string_view> email) const {
     write([&](const Preferences& suite) {

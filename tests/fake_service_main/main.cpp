@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
         orvel::fake::FakeDriveService service({portFromArguments(argc, argv)});
         seed(service.drive());
         std::cout << service.baseURL() << std::endl;
-        std::cerr << "A bearer token for trying the drive API with curl: "
-                  << service.auth().issueTokens().accessToken << '\n';
+        std::cerr << "A bearer token for trying the drive API with curl: " << service.auth().issueTokens().accessToken
+                  << '\n';
 
         int received = 0;
         sigwait(&stopSignals, &received);

@@ -31,27 +31,35 @@ TEST_F(BearerTest, EveryDriveRequestNeedsALiveAccessToken) {
     const auto bearer = [](const std::string& token) { return httplib::Headers{{"Authorization", "Bearer " + token}}; };
     const std::vector<Case> cases = {
         {"valid", [&](FakeDriveService& s) { return bearer(s.auth().issueTokens().accessToken); }, 200},
-        {"scheme in other case", [&](FakeDriveService& s) {
+        {"scheme in other case",
+         [&](FakeDriveService& s) {
              return httplib::Headers{{"Authorization", "bearer " + s.auth().issueTokens().accessToken}};
-         }, 200},
+         },
+         200},
         {"missing", [](FakeDriveService&) { return httplib::Headers{}; }, 401},
         {"unknown", [&](FakeDriveService&) { return bearer("made-up"); }, 401},
-        {"not bearer", [](FakeDriveService& s) {
+        {"not bearer",
+         [](FakeDriveService& s) {
              return httplib::Headers{{"Authorization", "Basic " + s.auth().issueTokens().accessToken}};
-         }, 401},
-        {"expired", [&](FakeDriveService& s) {
+         },
+         401},
+        {"expired",
+         [&](FakeDriveService& s) {
              const std::string token = s.auth().issueTokens().accessToken;
              s.clock().advance(std::chrono::seconds(3600));
              return bearer(token);
-         }, 401},
-        {"revoked", [&](FakeDriveService& s) {
+         },
+         401},
+        {"revoked",
+         [&](FakeDriveService& s) {
              const IssuedTokens issued = s.auth().issueTokens();
              s.auth().revoke(issued.accessToken, issued.clientId);
              return bearer(issued.accessToken);
-         }, 401},
-        {"without the drive scope", [&](FakeDriveService& s) {
-             return bearer(s.auth().issueTokens(std::nullopt, "offline_access").accessToken);
-         }, 403},
+         },
+         401},
+        {"without the drive scope",
+         [&](FakeDriveService& s) { return bearer(s.auth().issueTokens(std::nullopt, "offline_access").accessToken); },
+         403},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

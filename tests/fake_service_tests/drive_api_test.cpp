@@ -54,7 +54,8 @@ TEST_F(FakeServiceDriveAPITest, UploadNeedsTheBytesAtTheSignedURLBeforeItComplet
     EXPECT_TRUE(url.starts_with(service.baseURL() + "/storage/upload/"));
     EXPECT_FALSE(service.drive().item(id)) << "an unfinished upload is not part of the drive yet";
 
-    const Answer early = wire.post("/api/drive/uploads/" + WireClient::segment(id) + "/complete", nlohmann::json::object());
+    const Answer early =
+        wire.post("/api/drive/uploads/" + WireClient::segment(id) + "/complete", nlohmann::json::object());
     EXPECT_EQ(early.status, 409);
     EXPECT_EQ(early.json()["error"], "not_uploaded");
 
@@ -63,7 +64,8 @@ TEST_F(FakeServiceDriveAPITest, UploadNeedsTheBytesAtTheSignedURLBeforeItComplet
     EXPECT_EQ(putSigned(url + "x", "hello").status, 403);
     EXPECT_EQ(putSigned(url, "hello").status, 200);
 
-    const Answer done = wire.post("/api/drive/uploads/" + WireClient::segment(id) + "/complete", nlohmann::json::object());
+    const Answer done =
+        wire.post("/api/drive/uploads/" + WireClient::segment(id) + "/complete", nlohmann::json::object());
     ASSERT_EQ(done.status, 200) << done.body;
     EXPECT_EQ(done.json()["item"]["size"], 5);
     EXPECT_EQ(done.json()["item"]["version"], 1);
@@ -97,10 +99,9 @@ TEST_F(FakeServiceDriveAPITest, UploadsBeyondTheQuotaOrTheSizeLimitAreRefused) {
     service.drive().setQuota(10);
     const Answer over = startUpload("five.txt", 5);
     EXPECT_EQ(over.status, 507);
-    EXPECT_EQ(over.json(), nlohmann::json({{"error", "quota_exceeded"},
-                                           {"message", "not enough storage left"},
-                                           {"used", 6},
-                                           {"quota", 10}}));
+    EXPECT_EQ(over.json(),
+              nlohmann::json(
+                  {{"error", "quota_exceeded"}, {"message", "not enough storage left"}, {"used", 6}, {"quota", 10}}));
     EXPECT_EQ(startUpload("four.txt", 4).status, 200);
 
     service.drive().setQuota(kMaxFileSize * 2);
@@ -177,7 +178,8 @@ TEST_F(FakeServiceDriveAPITest, ListingShowsLiveChildrenAndTheListedFolder) {
     EXPECT_EQ(root["items"][0]["name"], "Docs");
     EXPECT_FALSE(root.contains("folder"));
 
-    const nlohmann::json inside = wire.get("/api/drive/list?parent=" + WireClient::segment(folder.id) + "&space=personal").json();
+    const nlohmann::json inside =
+        wire.get("/api/drive/list?parent=" + WireClient::segment(folder.id) + "&space=personal").json();
     ASSERT_EQ(inside["items"].size(), 1u);
     EXPECT_EQ(inside["items"][0]["name"], "b.txt");
     EXPECT_EQ(inside["folder"]["id"], folder.id);
@@ -228,12 +230,13 @@ TEST_F(FakeServiceDriveAPITest, TrashingAFolderTrashesItsContents) {
 TEST_F(FakeServiceDriveAPITest, RequestBodiesMustBeTypedJSON) {
     EXPECT_EQ(startUpload("a.txt", 1, "everyone").status, 400);
     EXPECT_EQ(wire.post("/api/drive/uploads",
-                        {{"mime", "text/plain"}, {"name", "a"}, {"size", "1"}, {"space", personalSpace}}).status,
+                        {{"mime", "text/plain"}, {"name", "a"}, {"size", "1"}, {"space", personalSpace}})
+                  .status,
               400);
     httplib::Client raw(service.baseURL());
-    const auto result = raw.Post("/api/drive/folders",
-                                 {{"Authorization", "Bearer " + service.auth().issueTokens().accessToken}},
-                                 R"({"name":"a","space":"personal"})", "text/plain");
+    const auto result =
+        raw.Post("/api/drive/folders", {{"Authorization", "Bearer " + service.auth().issueTokens().accessToken}},
+                 R"({"name":"a","space":"personal"})", "text/plain");
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 415);
 }

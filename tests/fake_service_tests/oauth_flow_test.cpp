@@ -26,19 +26,18 @@ class OAuthFlowTest : public ::testing::Test {
 public:  // the case tables below drive the fixture from lambdas
     std::string registerClient(const std::string& redirect = "http://127.0.0.1/callback") {
         const Answer answer = wire.post("/oauth/register", {{"client_name", "Orvel Drive для Mac"},
-                                                           {"redirect_uris", {redirect}},
-                                                           {"grant_types", {"authorization_code", "refresh_token"}},
-                                                           {"response_types", {"code"}},
-                                                           {"token_endpoint_auth_method", "none"},
-                                                           {"scope", "drive offline_access"}});
+                                                            {"redirect_uris", {redirect}},
+                                                            {"grant_types", {"authorization_code", "refresh_token"}},
+                                                            {"response_types", {"code"}},
+                                                            {"token_endpoint_auth_method", "none"},
+                                                            {"scope", "drive offline_access"}});
         EXPECT_EQ(answer.status, 201) << answer.body;
         return answer.json().at("client_id").get<std::string>();
     }
 
     std::vector<std::pair<std::string, std::string>> authorizationQuery(const std::string& clientId) const {
-        return {{"response_type", "code"},          {"client_id", clientId},
-                {"redirect_uri", redirect},         {"scope", "drive offline_access"},
-                {"state", state},                   {"code_challenge", pkceChallenge(verifier)},
+        return {{"response_type", "code"},         {"client_id", clientId}, {"redirect_uri", redirect},
+                {"scope", "drive offline_access"}, {"state", state},        {"code_challenge", pkceChallenge(verifier)},
                 {"code_challenge_method", "S256"}};
     }
 
@@ -246,8 +245,9 @@ TEST_F(OAuthFlowTest, RegistrationTakesOnlyPublicClientsWithLoopbackRedirects) {
 class TokenTest : public ::testing::Test {
 protected:
     Answer refresh(const std::string& refreshToken, const std::string& clientId) {
-        return wire.postForm("/oauth/token",
-                             {{"grant_type", "refresh_token"}, {"refresh_token", refreshToken}, {"client_id", clientId}});
+        return wire.postForm(
+            "/oauth/token",
+            {{"grant_type", "refresh_token"}, {"refresh_token", refreshToken}, {"client_id", clientId}});
     }
 
     FakeDriveService service;

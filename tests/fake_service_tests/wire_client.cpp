@@ -9,9 +9,7 @@ WireClient::WireClient(const std::string& baseURL) : client_(baseURL) {
     client_.set_url_encode(false);  // targets are sent exactly as the tests encode them
 }
 
-Answer WireClient::get(const std::string& target) {
-    return answer(client_.Get(target.c_str(), headers()));
-}
+Answer WireClient::get(const std::string& target) { return answer(client_.Get(target.c_str(), headers())); }
 
 Answer WireClient::post(const std::string& target, const nlohmann::json& body) {
     return answer(client_.Post(target.c_str(), headers(), body.dump(), "application/json"));
@@ -30,9 +28,7 @@ Answer WireClient::put(const std::string& target, const std::string& bytes, cons
     return answer(client_.Put(target.c_str(), extra, bytes, contentType));
 }
 
-std::string WireClient::segment(const std::string& id) {
-    return percentEncode(id);
-}
+std::string WireClient::segment(const std::string& id) { return percentEncode(id); }
 
 std::string WireClient::targetOf(const std::string& url) {
     const std::size_t scheme = url.find("://");

@@ -72,10 +72,11 @@ TEST_F(DriveAPIRoundTrip, ServiceRefusalsArriveAsDriveErrors) {
     const DriveItem folder = api.createFolder({Space::shared}, "team");
     EXPECT_EQ(thrown<DriveError>([&] { return api.createFolder({Space::shared}, "a/b"); }), DriveError::badName());
     EXPECT_EQ(thrown<DriveError>([&] { return api.list(Space::personal, "missing"); }), DriveError::notFound());
-    EXPECT_EQ(thrown<DriveError>([&] {
-                  static_cast<void>(api.completeUpload(api.startUpload({Space::shared, folder.id}, "f", 3, "a").item.id));
-              }),
-              DriveError::notUploaded());
+    EXPECT_EQ(
+        thrown<DriveError>([&] {
+            static_cast<void>(api.completeUpload(api.startUpload({Space::shared, folder.id}, "f", 3, "a").item.id));
+        }),
+        DriveError::notUploaded());
 
     service.failures().failNext(1, 503, R"({"error":"drive_off"})", "/api/drive/");
     EXPECT_EQ(thrown<DriveError>([&] { return api.usage(); }), DriveError::driveOff());

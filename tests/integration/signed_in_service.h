@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/time/clock.h"
 #include "core/auth/memory_token_storage.h"
 #include "core/auth/token_manager.h"
-#include "common/time/clock.h"
 #include "shared/transport/curl_transport.h"
 #include "tests/support/fake_service/fake_drive_service.h"
 

@@ -93,9 +93,9 @@ TEST_F(PreferencesTest, ValuesOfOtherShapesSurviveAWriteOfAnotherKey) {
     std::string written = *readFileIfPresent(suite.file());
     PreferenceEntries entries = parsePreferenceEntries(written);
     EXPECT_EQ(entries.size(), 4u);
-    EXPECT_EQ(entries, parsePreferenceEntries(
-                           R"({"nested":{"a":[1,2.5,null,{"b":"c"}]},"none":null,"big":18446744073709551615,)"
-                           R"("email":"a@example.com"})"));
+    EXPECT_EQ(entries,
+              parsePreferenceEntries(R"({"nested":{"a":[1,2.5,null,{"b":"c"}]},"none":null,"big":18446744073709551615,)"
+                                     R"("email":"a@example.com"})"));
 }
 
 TEST_F(PreferencesTest, UnreadableContentReadsEmptyAndTheNextWriteStartsAfresh) {

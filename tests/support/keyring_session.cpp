@@ -26,10 +26,10 @@ VariantPtr call(const char* path, const char* interface, const char* method, GVa
                 const char* replyType) {
     GError* error = nullptr;
     std::unique_ptr<GDBusConnection, ObjectUnref> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
-    GVariant* reply = bus ? g_dbus_connection_call_sync(bus.get(), busName, path, interface, method, parameters,
-                                                        G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE, -1,
-                                                        nullptr, &error)
-                          : nullptr;
+    GVariant* reply =
+        bus ? g_dbus_connection_call_sync(bus.get(), busName, path, interface, method, parameters,
+                                          G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error)
+            : nullptr;
     if (!reply) {
         const std::string message = std::string(method) + ": " + (error ? error->message : "no reply");
         if (error) g_error_free(error);

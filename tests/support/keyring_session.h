@@ -10,9 +10,9 @@ bool insideTestSession();
 
 // Skips the current test when the session's keyring is not there. CI always
 // runs the tests inside it.
-#define ORVEL_SKIP_OUTSIDE_TEST_SESSION()                                                                       \
-    do {                                                                                                        \
-        if (!::orvel::test::insideTestSession())                                                                \
+#define ORVEL_SKIP_OUTSIDE_TEST_SESSION()                                                                          \
+    do {                                                                                                           \
+        if (!::orvel::test::insideTestSession())                                                                   \
             GTEST_SKIP() << "needs the private keyring of scripts/test-session (run the tests with scripts/test)"; \
     } while (false)
 

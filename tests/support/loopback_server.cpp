@@ -14,8 +14,7 @@ namespace orvel::test {
 LoopbackServer::LoopbackServer() : server_(std::make_unique<httplib::Server>()) {}
 
 LoopbackServer::LoopbackServer(const TestCertificate& certificate)
-    : server_(std::make_unique<httplib::SSLServer>(certificate.certificate.get(), certificate.key.get())),
-      tls_(true) {
+    : server_(std::make_unique<httplib::SSLServer>(certificate.certificate.get(), certificate.key.get())), tls_(true) {
     if (!server_->is_valid()) throw std::runtime_error("TLS server could not be set up");
 }
 

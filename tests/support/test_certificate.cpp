@@ -40,8 +40,7 @@ TestCertificate TestCertificate::makeForLoopback() {
     require(X509_gmtime_adj(X509_getm_notAfter(certificate), 86400) != nullptr, "certificate end");
     X509_NAME* name = X509_get_subject_name(certificate);
     require(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                       reinterpret_cast<const unsigned char*>("Orvel loopback test"), -1, -1,
-                                       0) == 1,
+                                       reinterpret_cast<const unsigned char*>("Orvel loopback test"), -1, -1, 0) == 1,
             "certificate name");
     require(X509_set_issuer_name(certificate, name) == 1, "certificate issuer");
     require(X509_set_pubkey(certificate, result.key.get()) == 1, "certificate key");

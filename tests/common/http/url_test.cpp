@@ -27,8 +27,8 @@ TEST(URL, SplitsAbsoluteURLs) {
 
 TEST(URL, RejectsWhatIsNotAnAbsoluteURLWithAHost) {
     for (std::string_view text : {"", "drive", "/relative/path", "mailto:a@b.c", "https://", "https:///x",
-                                  "https://host:0/", "https://host:99999/", "https://host:12ab/",
-                                  "https://ho st/", "https://host/a b", "https://hóst/", "1http://host/"}) {
+                                  "https://host:0/", "https://host:99999/", "https://host:12ab/", "https://ho st/",
+                                  "https://host/a b", "https://hóst/", "1http://host/"}) {
         EXPECT_FALSE(URL::parse(text)) << text;
     }
 }

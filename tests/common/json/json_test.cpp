@@ -10,8 +10,15 @@ TEST(JSONWriter, WritesCompactJSONWithEscapedSlashes) {
     Writer writer;
     writer.beginObject()
         .member("a", "x/y \"q\" \\ \n\t\x01")
-        .key("b").beginArray().integer(-5).boolean(true).null().endArray()
-        .key("c").beginObject().endObject()
+        .key("b")
+        .beginArray()
+        .integer(-5)
+        .boolean(true)
+        .null()
+        .endArray()
+        .key("c")
+        .beginObject()
+        .endObject()
         .endObject();
     EXPECT_EQ(writer.text(), R"({"a":"x\/y \"q\" \\ \n\t\u0001","b":[-5,true,null],"c":{}})");
 }
@@ -22,9 +29,14 @@ TEST(JSONWriter, KeepsValidUTF8AndReplacesInvalidBytes) {
     EXPECT_EQ(valid.text(), "\"Мой диск é 😀\"");
 
     Writer invalid;
-    invalid.string(std::string("a\xFF" "b\xC3", 4));
-    EXPECT_EQ(invalid.text(), "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\"");
-    EXPECT_NO_THROW(Document::parse(invalid.text()));
+    invalid.string(
+        std::string("a\xFF"
+                    "b\xC3",
+                    4));
+    EXPECT_EQ(invalid.text(),
+              "\"a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD\"");
+    EXPECT_NO_THROW(static_cast<void>(Document::parse(invalid.text())));
 }
 
 TEST(JSONWriter, WritesDoublesThatReadBackExactly) {
@@ -72,9 +84,9 @@ TEST(JSONReader, ErrorsNameTheKey) {
 
 TEST(JSONReader, ReadsIntegersBeyond64BitsAsFloats) {
     // Other readers accept them, so an unread key holding one must not spoil the document.
-    Document document = Document::parse(
-        R"({"big":123456789012345678901234567890,"neg":-9223372036854775809,"max":9223372036854775807,)"
-        R"("umax":18446744073709551615,"text":"12345678901234567890123","f":1.5e-3,"e":2E+2})");
+    Document document =
+        Document::parse(R"({"big":123456789012345678901234567890,"neg":-9223372036854775809,"max":9223372036854775807,)"
+                        R"("umax":18446744073709551615,"text":"12345678901234567890123","f":1.5e-3,"e":2E+2})");
     Object object = document.root().object();
     EXPECT_DOUBLE_EQ(object.required("big").number(), 1.2345678901234568e29);
     EXPECT_FALSE(object.required("big").isInt64());
@@ -93,7 +105,7 @@ TEST(JSONReader, SkipsALeadingByteOrderMark) {
 
 TEST(JSONReader, RejectsMalformedDocuments) {
     for (std::string_view text : {"", "{", "{\"a\":}", "nope", "{\"a\":1} x", "\"\xFF\"", "[1e400]", "[-]", "[01]"}) {
-        EXPECT_THROW(Document::parse(text), DecodeError) << text;
+        EXPECT_THROW(static_cast<void>(Document::parse(text)), DecodeError) << text;
     }
 }
 

@@ -41,9 +41,9 @@ TEST(UnicodeValidity, AcceptsWellFormedAndRejectsIllFormedUTF8) {
 
 TEST(UnicodeValidity, RepairReplacesEachMaximalIllFormedPartOnce) {
     EXPECT_EQ(toValidUTF8("ok"), "ok");
-    EXPECT_EQ(toValidUTF8("a\xE2\x82"), "a\uFFFD");          // one truncated sequence
-    EXPECT_EQ(toValidUTF8("\xF0\x9F\x98x"), "\uFFFDx");      // truncated emoji before a letter
-    EXPECT_EQ(toValidUTF8("\xC0\xAF"), "\uFFFD\uFFFD");      // neither byte can start anything
+    EXPECT_EQ(toValidUTF8("a\xE2\x82"), "a\uFFFD");      // one truncated sequence
+    EXPECT_EQ(toValidUTF8("\xF0\x9F\x98x"), "\uFFFDx");  // truncated emoji before a letter
+    EXPECT_EQ(toValidUTF8("\xC0\xAF"), "\uFFFD\uFFFD");  // neither byte can start anything
     EXPECT_EQ(toValidUTF8("\xED\xA0\x80"), "\uFFFD\uFFFD\uFFFD");
 }
 
@@ -76,7 +76,10 @@ TEST(UnicodeCharacters, CountsUserPerceivedCharacters) {
         {"family emoji", "\U0001F468\u200D\U0001F469\u200D\U0001F467", 1},
         {"two flags", "\U0001F1F7\U0001F1FA\U0001F1E6\U0001F1FF", 2},
         {"hangul jamo", "\u1100\u1161\u11A8", 1},
-        {"stray byte between letters", "a\xFF" "b", 3},
+        {"stray byte between letters",
+         "a\xFF"
+         "b",
+         3},
     };
     for (const auto& c : cases) {
         const auto parts = characters(c.text);
@@ -123,7 +126,10 @@ TEST(UnicodeComparison, CanonicallyEquivalentTextsAreEqualAndCaseMatters) {
         EXPECT_EQ(compareComposed(c.a, c.b) == 0, c.equal) << c.name;
     }
     EXPECT_EQ(composed("cafe\u0301"), "caf\u00E9");
-    EXPECT_EQ(composed("a\xFF" "e\u0301"), "a\xFF" "e\u0301");
+    EXPECT_EQ(composed("a\xFF"
+                       "e\u0301"),
+              "a\xFF"
+              "e\u0301");
 }
 
 TEST(UnicodeComparison, OrdersByScalarsOfTheComposedForm) {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/concurrency/cancellation.h"
 #include "core/api/drive_api.h"
 #include "core/auth/memory_token_storage.h"
-#include "common/concurrency/cancellation.h"
 #include "tests/support/fake_transport.h"
 #include "tests/support/thrown.h"
 
@@ -35,16 +35,17 @@ protected:
     }
 
     static HTTPRequest get(std::string url, std::string token = "T") {
-        return HTTPRequest{"GET", std::move(url),
-                           {{"Accept", "application/json"}, {"Authorization", "Bearer " + token}}, std::nullopt};
+        return HTTPRequest{"GET",
+                           std::move(url),
+                           {{"Accept", "application/json"}, {"Authorization", "Bearer " + token}},
+                           std::nullopt};
     }
     static HTTPRequest withBody(std::string method, std::string url, std::string body) {
-        return HTTPRequest{std::move(method),
-                           std::move(url),
-                           {{"Accept", "application/json"},
-                            {"Authorization", "Bearer T"},
-                            {"Content-Type", "application/json"}},
-                           std::move(body)};
+        return HTTPRequest{
+            std::move(method),
+            std::move(url),
+            {{"Accept", "application/json"}, {"Authorization", "Bearer T"}, {"Content-Type", "application/json"}},
+            std::move(body)};
     }
 };
 
@@ -62,22 +63,32 @@ TEST_F(DriveAPITest, BuildsEveryRequestExactly) {
         {[](auto& a) { return a.sync(Space::personal, -7); }, R"({"cursor":0})",
          get(api_ + "/sync?cursor=-7&space=personal")},
         {[](auto& a) { return a.list(Space::personal); }, R"({"items":[]})", get(api_ + "/list?space=personal")},
-        {[](auto& a) { return a.list(Space::shared, ""); }, R"({"items":[]})", get(api_ + "/list?parent=&space=shared")},
+        {[](auto& a) { return a.list(Space::shared, ""); }, R"({"items":[]})",
+         get(api_ + "/list?parent=&space=shared")},
         {[](auto& a) { return a.list(Space::shared, "f 1/é~"); }, R"({"items":[]})",
          get(api_ + "/list?parent=f%201%2F%C3%A9~&space=shared")},
         {[](auto& a) { EXPECT_EQ(a.downloadURL("a/b.c").text, "https://cdn.example/x?sig=1"); },
          R"({"url":"https://cdn.example/x?sig=1"})", get(api_ + "/items/a%2Fb%2Ec/url")},
-        {[](auto& a) { EXPECT_EQ(a.usage(), (Usage{1, 2})); }, R"({"used":1,"quota":"2"})", get(api_ + "/usage")},
+        {[](auto& a) {
+             EXPECT_EQ(a.usage(), (Usage{1, 2}));
+         },
+         R"({"used":1,"quota":"2"})", get(api_ + "/usage")},
         {[](auto& a) { EXPECT_EQ(a.createFolder({Space::personal}, "a/b").id, "i1"); }, envelope,
          withBody("POST", api_ + "/folders", R"({"name":"a\/b","space":"personal"})")},
-        {[](auto& a) { return a.createFolder({Space::shared, "f"}, "a/b"); }, envelope,
-         withBody("POST", api_ + "/folders", R"({"name":"a\/b","parentId":"f","space":"shared"})")},
-        {[](auto& a) { return a.startUpload({Space::shared, "f"}, "x.txt", maxFileSize, "text/plain"); }, ticket,
+        {[](auto& a) {
+             return a.createFolder({Space::shared, "f"}, "a/b");
+         },
+         envelope, withBody("POST", api_ + "/folders", R"({"name":"a\/b","parentId":"f","space":"shared"})")},
+        {[](auto& a) {
+             return a.startUpload({Space::shared, "f"}, "x.txt", maxFileSize, "text/plain");
+         },
+         ticket,
          withBody("POST", api_ + "/uploads",
                   R"({"mime":"text\/plain","name":"x.txt","parentId":"f","size":5368709120,"space":"shared"})")},
         {[](auto& a) { return a.startUpload({Space::personal}, "é", -1, "a"); }, ticket,
          withBody("POST", api_ + "/uploads", R"({"mime":"a","name":"é","size":-1,"space":"personal"})")},
-        {[](auto& a) { return a.completeUpload("u1"); }, envelope, withBody("POST", api_ + "/uploads/u1/complete", "{}")},
+        {[](auto& a) { return a.completeUpload("u1"); }, envelope,
+         withBody("POST", api_ + "/uploads/u1/complete", "{}")},
         {[](auto& a) { EXPECT_EQ(a.startContent("i~1", 10, "image/png").key, "k"); },
          R"({"key":"k","url":"https://up.example/u"})",
          withBody("POST", api_ + "/items/i%7E1/content", R"({"mime":"image\/png","size":10})")},
@@ -87,7 +98,8 @@ TEST_F(DriveAPITest, BuildsEveryRequestExactly) {
          withBody("PATCH", api_ + "/items/i1", R"({"name":"new \"name\""})")},
         {[](auto& a) { return a.move("i1", std::nullopt); }, envelope,
          withBody("PATCH", api_ + "/items/i1", R"({"parentId":null})")},
-        {[](auto& a) { return a.move("i1", "p2"); }, envelope, withBody("PATCH", api_ + "/items/i1", R"({"parentId":"p2"})")},
+        {[](auto& a) { return a.move("i1", "p2"); }, envelope,
+         withBody("PATCH", api_ + "/items/i1", R"({"parentId":"p2"})")},
         {[](auto& a) { a.trash("i1"); }, "", withBody("POST", api_ + "/items/i1/trash", "{}")},
     };
     for (const auto& c : cases) {
@@ -120,7 +132,8 @@ TEST_F(DriveAPITest, OversizedUploadsFailBeforeAnyTokenOrRequest) {
     auto client = api();
     EXPECT_EQ(thrown<DriveError>([&] { return client.startUpload({Space::personal}, "x", maxFileSize + 1, "a"); }),
               DriveError::tooLarge());
-    EXPECT_EQ(thrown<DriveError>([&] { return client.startContent("i1", maxFileSize + 1, "a"); }), DriveError::tooLarge());
+    EXPECT_EQ(thrown<DriveError>([&] { return client.startContent("i1", maxFileSize + 1, "a"); }),
+              DriveError::tooLarge());
     EXPECT_EQ(transport->requestCount(), 0u);
 }
 
@@ -147,8 +160,8 @@ TEST_F(DriveAPITest, FailureStatusesAndTheSecond401) {
         // A failing refresh ends the operation with its own error and no second request.
         {[](FakeTransport& t) { t.answer(401).answer(503); }, DriveError::server(0, "authorization server error 503"),
          2},
-        {[](FakeTransport& t) { t.answer(401).answer(400, R"({"error":"invalid_grant"})"); },
-         DriveError::notSignedIn(), 2},
+        {[](FakeTransport& t) { t.answer(401).answer(400, R"({"error":"invalid_grant"})"); }, DriveError::notSignedIn(),
+         2},
         {[](FakeTransport& t) { t.answer(403); }, DriveError::readOnly(), 1},
         {[](FakeTransport& t) { t.answer(403, R"({"error":"plan_required"})"); }, DriveError::planRequired(), 1},
         {[](FakeTransport& t) { t.answer(507, R"({"used":3,"quota":2})"); }, DriveError::quotaExceeded(3, 2), 1},

@@ -24,9 +24,11 @@ const AuthorizationRequest request("client+1", "http://127.0.0.1:49152/callback"
 
 TEST(AuthorizationRequest, URLKeepsTheEndpointsQueryFirstThenTheSevenItems) {
     const std::string challenge = "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM";
-    const std::string seven = "response_type=code&client_id=client%2B1"
-                              "&redirect_uri=http://127.0.0.1:49152/callback&scope=drive%20offline_access"
-                              "&state=st%2Bate&code_challenge=" + challenge + "&code_challenge_method=S256";
+    const std::string seven =
+        "response_type=code&client_id=client%2B1"
+        "&redirect_uri=http://127.0.0.1:49152/callback&scope=drive%20offline_access"
+        "&state=st%2Bate&code_challenge=" +
+        challenge + "&code_challenge_method=S256";
     const std::pair<std::string_view, std::string> cases[] = {
         {"https://drive.example/oauth/authorize", "https://drive.example/oauth/authorize?" + seven},
         {"https://drive.example/oauth/authorize?", "https://drive.example/oauth/authorize?" + seven},

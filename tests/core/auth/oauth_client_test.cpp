@@ -67,12 +67,14 @@ TEST_F(OAuthClientTest, DiscoveryUsesTheAnswerOnlyWhenItIsAUsable200) {
         {"https://drive.example/", 200, ofDrive(R"("authorization_endpoint":"https://a.example/a")"), false},
         {"https://drive.example/", 200, "<html>", false},
         {"https://drive.example/", 200, ofDrive(R"("authorization_endpoint":"https://a.example/a",
-            "token_endpoint":"https://a.example/t","registration_endpoint":"not a url")"), false},
+            "token_endpoint":"https://a.example/t","registration_endpoint":"not a url")"),
+         false},
         // An https issuer never lets discovery move an endpoint to http; an http one (local testing) does.
         {"https://drive.example/", 200, ofDrive(httpToken), false},
         {"http://127.0.0.1:8080/", 200, metadataOf("http://127.0.0.1:8080", httpToken), true},
         {"https://drive.example/", 200, ofDrive(R"("authorization_endpoint":"https://a.example/a",
-            "token_endpoint":"https://a.example/t","revocation_endpoint":"http://a.example/r")"), false},
+            "token_endpoint":"https://a.example/t","revocation_endpoint":"http://a.example/r")"),
+         false},
     };
     for (const auto& c : cases) {
         auto transport = std::make_shared<FakeTransport>();
@@ -138,7 +140,7 @@ TEST_F(OAuthClientTest, DiscoveryRequestsTheWellKnownPathUnderTheIssuersPath) {
 
 TEST_F(OAuthClientTest, DiscoveryTransportFailureIsThrownNotReplacedByTheFallback) {
     transport->fail(DriveError::transport("offline"));
-    EXPECT_THROW(client.discover(), DriveError);
+    EXPECT_THROW(static_cast<void>(client.discover()), DriveError);
 }
 
 TEST_F(OAuthClientTest, RegistrationPostsTheFixedBodyToTheFallbackEndpointWhenNoneIsKnown) {
@@ -161,7 +163,7 @@ TEST_F(OAuthClientTest, RegistrationFailures) {
     EXPECT_EQ(thrown<OAuthError>([&] { return client.registerClient(meta, "n"); }),
               OAuthError::server(400, "invalid_client_metadata"));
     transport->answer(200, R"({"redirect_uris":[]})");
-    EXPECT_THROW(client.registerClient(meta, "n"), json::DecodeError);
+    EXPECT_THROW(static_cast<void>(client.registerClient(meta, "n")), json::DecodeError);
 }
 
 AuthorizationRequest signInRequest() {
@@ -184,8 +186,7 @@ TEST_F(OAuthClientTest, TokenEndpointAcceptsExactly200) {
     const std::string valid = R"({"access_token":"A"})";
     for (int status : {201, 204, 400, 500}) {
         transport->answer(status, valid);
-        EXPECT_EQ(thrown<OAuthError>([&] { client.exchange("c", signInRequest(), meta); }),
-                  OAuthError::server(status));
+        EXPECT_EQ(thrown<OAuthError>([&] { client.exchange("c", signInRequest(), meta); }), OAuthError::server(status));
     }
     transport->answer(200, R"({"token_type":"Bearer"})");
     EXPECT_THROW(client.exchange("c", signInRequest(), meta), json::DecodeError);
@@ -232,10 +233,10 @@ TEST_F(OAuthClientTest, RevocationNamesTheClientAndNeverFails) {
     client.revoke("t2", "client-1", meta);
     client.revoke("t3", "client-1", meta);
     ASSERT_EQ(transport->requestCount(), 3u);
-    EXPECT_EQ(transport->request(0),
-              (HTTPRequest{"POST", "https://drive.example/oauth/revoke",
-                           {{"Content-Type", "application/x-www-form-urlencoded"}},
-                           "token=tok%20en&client_id=client%2B1"}));
+    EXPECT_EQ(transport->request(0), (HTTPRequest{"POST",
+                                                  "https://drive.example/oauth/revoke",
+                                                  {{"Content-Type", "application/x-www-form-urlencoded"}},
+                                                  "token=tok%20en&client_id=client%2B1"}));
 
     meta.revocation_endpoint.reset();
     client.revoke("t4", "client-1", meta);
@@ -273,8 +274,9 @@ TEST(Tokens, JSONFormLeavesOutAMissingRefreshTokenAndNeedsTheClientId) {
     const std::string text = tokens.encoded();
     EXPECT_EQ(text, R"({"accessToken":"a\/b","clientId":"c","expiresAt":1700000000,"scope":"drive offline_access"})");
     EXPECT_EQ(json::decodeDocument(text, Tokens::decode), tokens);
-    EXPECT_THROW(json::decodeDocument(R"({"accessToken":"a","expiresAt":1,"scope":"s"})", Tokens::decode),
-                 json::DecodeError);
+    EXPECT_THROW(
+        static_cast<void>(json::decodeDocument(R"({"accessToken":"a","expiresAt":1,"scope":"s"})", Tokens::decode)),
+        json::DecodeError);
 }
 
 TEST(Tokens, FreshUntilSixtySecondsBeforeExpiry) {

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/concurrency/cancellation.h"
 #include "core/auth/memory_token_storage.h"
 #include "core/auth/token_manager.h"
-#include "common/concurrency/cancellation.h"
 #include "tests/support/fake_transport.h"
 #include "tests/support/memory_refresh_lock.h"
 #include "tests/support/thrown.h"
@@ -166,8 +166,7 @@ TEST_F(TokenManagerTest, FoldsRefreshFailuresIntoDriveErrors) {
         {[](FakeTransport& t) { t.answer(200, R"({"token_type":"Bearer"})"); },
          DriveError::transport(R"(missing key "access_token" in "document")")},
         {[](FakeTransport& t) { t.fail(DriveError::transport("offline")); }, DriveError::transport("offline")},
-        {[](FakeTransport& t) { t.fail(std::runtime_error("socket closed")); },
-         DriveError::transport("socket closed")},
+        {[](FakeTransport& t) { t.fail(std::runtime_error("socket closed")); }, DriveError::transport("socket closed")},
     };
     for (const auto& c : cases) {
         transport = std::make_shared<FakeTransport>();
@@ -189,8 +188,8 @@ TEST_F(TokenManagerTest, FailingSaveIsATransportErrorAndTheNewTokensAreNotReturn
 TEST_F(TokenManagerTest, StorageLoadFailurePassesUnchanged) {
     auto store = std::make_shared<FailingStorage>(storedTokens("A", "R", 600), true);
     auto tokens = manager(ServerMetadata::fallback(issuer), true, store);
-    EXPECT_THROW(tokens->accessToken(), std::runtime_error);
-    EXPECT_THROW(tokens->refresh("A"), std::runtime_error);
+    EXPECT_THROW(static_cast<void>(tokens->accessToken()), std::runtime_error);
+    EXPECT_THROW(static_cast<void>(tokens->refresh("A")), std::runtime_error);
 }
 
 TEST_F(TokenManagerTest, DiscoversOnceAndOnlyWhenARefreshNeedsIt) {

@@ -7,9 +7,9 @@
 #include <mutex>
 #include <thread>
 
+#include "common/concurrency/wait_clock.h"
 #include "core/api/drive_api.h"
 #include "core/auth/memory_token_storage.h"
-#include "common/concurrency/wait_clock.h"
 #include "core/errors/drive_error.h"
 #include "core/index/index_store.h"
 #include "tests/support/fake_transport.h"
@@ -176,8 +176,8 @@ TEST_F(IndexStoreTest, CatchUpFollowsTheFeedUntilItHasNoMore) {
     store.catchUp(Space::shared);
 
     EXPECT_EQ(requestedURLs(*transport),
-              (std::vector<std::string>{syncURL(Space::shared, 0), syncURL(Space::shared, 5),
-                                        syncURL(Space::shared, 9), syncURL(Space::shared, 12)}));
+              (std::vector<std::string>{syncURL(Space::shared, 0), syncURL(Space::shared, 5), syncURL(Space::shared, 9),
+                                        syncURL(Space::shared, 12)}));
     EXPECT_EQ(store.cursor(), (SyncAnchor{0, 15}));
     EXPECT_FALSE(store.item("a"));
     EXPECT_TRUE(store.item("b") && store.item("c"));
@@ -251,8 +251,10 @@ TEST_F(IndexStoreTest, CatchUpEndingEarlySavesThePagesItApplied) {
     const std::vector<Case> cases{
         {"a service failure", [](FakeTransport& t) { t.answer(500, R"({"error":"boom"})"); }, true, {"a", "b"}},
         {"a transport failure", [](FakeTransport& t) { t.fail(DriveError::transport("offline")); }, true, {"a", "b"}},
-        {"a cursor that stops advancing", [](FakeTransport& t) { t.answer(200, pageJSON(9, true, {file("c")})); },
-         false, {"a", "b", "c"}},
+        {"a cursor that stops advancing",
+         [](FakeTransport& t) { t.answer(200, pageJSON(9, true, {file("c")})); },
+         false,
+         {"a", "b", "c"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -483,9 +485,7 @@ TEST_F(IndexStoreTest, ConcurrentChangesAndReadersKeepEverySnapshotIntact) {
         }
     };
     std::thread readerThread(reader);
-    {
-        std::jthread a(writer, "a"), b(writer, "b"), c(pager);
-    }
+    { std::jthread a(writer, "a"), b(writer, "b"), c(pager); }
     writing = false;
     readerThread.join();
 

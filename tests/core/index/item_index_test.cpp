@@ -95,20 +95,20 @@ constexpr const char* item = R"({"id":"a","space":"personal","kind":"file","name
 
 INSTANTIATE_TEST_SUITE_P(
     Files, LoadOfAnUnusableFile,
-    ::testing::Values(
-        LoadCase{"Missing", std::nullopt}, LoadCase{"Empty", ""}, LoadCase{"EmptyObject", "{}"},
-        LoadCase{"InvalidJSON", "{\"items\":"}, LoadCase{"NotUTF8", "{\"items\":{},\"x\":\"\xFF\"}"},
-        LoadCase{"Array", "[]"},
-        LoadCase{"Format2", R"({"items":{},"cursor":{"personal":3,"shared":4},"format":2})"},
-        LoadCase{"FormatAsText", R"({"items":{},"cursor":{"personal":3,"shared":4},"format":"1"})"},
-        LoadCase{"NoCursor", R"({"items":{},"format":1})"},
-        LoadCase{"NoItems", R"({"cursor":{"personal":3,"shared":4},"format":1})"},
-        LoadCase{"NoFormat", R"({"items":{},"cursor":{"personal":3,"shared":4}})"},
-        LoadCase{"CursorAsText", R"({"items":{},"cursor":{"personal":"3","shared":4},"format":1})"},
-        LoadCase{"CursorAsFloat", R"({"items":{},"cursor":{"personal":3.0,"shared":4},"format":1})"},
-        LoadCase{"CursorMissingASpace", R"({"items":{},"cursor":{"personal":3},"format":1})"},
-        LoadCase{"OneBadItem", std::string(R"({"cursor":{"personal":3,"shared":4},"format":1,"items":{"a":)") +
-                                   item + R"(,"b":{"id":"b","space":"mine","kind":"file","name":"b"}}})"}),
+    ::testing::Values(LoadCase{"Missing", std::nullopt}, LoadCase{"Empty", ""}, LoadCase{"EmptyObject", "{}"},
+                      LoadCase{"InvalidJSON", "{\"items\":"}, LoadCase{"NotUTF8", "{\"items\":{},\"x\":\"\xFF\"}"},
+                      LoadCase{"Array", "[]"},
+                      LoadCase{"Format2", R"({"items":{},"cursor":{"personal":3,"shared":4},"format":2})"},
+                      LoadCase{"FormatAsText", R"({"items":{},"cursor":{"personal":3,"shared":4},"format":"1"})"},
+                      LoadCase{"NoCursor", R"({"items":{},"format":1})"},
+                      LoadCase{"NoItems", R"({"cursor":{"personal":3,"shared":4},"format":1})"},
+                      LoadCase{"NoFormat", R"({"items":{},"cursor":{"personal":3,"shared":4}})"},
+                      LoadCase{"CursorAsText", R"({"items":{},"cursor":{"personal":"3","shared":4},"format":1})"},
+                      LoadCase{"CursorAsFloat", R"({"items":{},"cursor":{"personal":3.0,"shared":4},"format":1})"},
+                      LoadCase{"CursorMissingASpace", R"({"items":{},"cursor":{"personal":3},"format":1})"},
+                      LoadCase{"OneBadItem",
+                               std::string(R"({"cursor":{"personal":3,"shared":4},"format":1,"items":{"a":)") + item +
+                                   R"(,"b":{"id":"b","space":"mine","kind":"file","name":"b"}}})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ItemIndexFile, LoadsLenientItemNumbersAndTakesEntriesAsWritten) {
@@ -210,14 +210,14 @@ TEST(ItemIndexFile, FailedSaveIntoAReadOnlyFolderKeepsTheOldFile) {
 class ItemIndexQueries : public ::testing::Test {
 protected:
     ItemIndex index = indexOf({
-        folder("P"),                                  // personal root
-        file("p1"),                                   // personal root
-        trashed(file("p2")),                          // personal root, trashed
-        file("s1", std::nullopt, Space::shared),      // shared root
-        file("c1", "P"),                              // in P
-        file("c2", "P", Space::shared),               // in P, from the other space
-        trashed(folder("T")),                         // trashed folder
-        file("c3", "T"),                              // in the trashed folder
+        folder("P"),                              // personal root
+        file("p1"),                               // personal root
+        trashed(file("p2")),                      // personal root, trashed
+        file("s1", std::nullopt, Space::shared),  // shared root
+        file("c1", "P"),                          // in P
+        file("c2", "P", Space::shared),           // in P, from the other space
+        trashed(folder("T")),                     // trashed folder
+        file("c3", "T"),                          // in the trashed folder
     });
 };
 
@@ -236,7 +236,9 @@ TEST_F(ItemIndexQueries, ChildrenOfSpaceFoldersAndFolders) {
         {ItemRef::item("p1"), {}},
         {ItemRef::item("missing"), {}},
     };
-    for (const auto& [parent, expected] : cases) EXPECT_EQ(ids(index.children(parent)), expected) << parent.identifier();
+    for (const auto& [parent, expected] : cases) {
+        EXPECT_EQ(ids(index.children(parent)), expected) << parent.identifier();
+    }
 }
 
 TEST_F(ItemIndexQueries, PlaceIsASpaceRootOrALiveFolder) {
@@ -254,8 +256,8 @@ TEST_F(ItemIndexQueries, PlaceIsASpaceRootOrALiveFolder) {
 TEST(ItemIndexSibling, MatchesCanonicallyEquivalentNamesCaseSensitively) {
     const std::string composed = "Caf\xC3\xA9.txt";     // é as one scalar
     const std::string decomposed = "Cafe\xCC\x81.txt";  // e + combining acute
-    const ItemIndex index = indexOf({named(file("a"), decomposed), trashed(named(file("t"), "gone.txt")),
-                                     named(file("b", "F"), composed)});
+    const ItemIndex index =
+        indexOf({named(file("a"), decomposed), trashed(named(file("t"), "gone.txt")), named(file("b", "F"), composed)});
     const ItemRef root = ItemRef::space(Space::personal);
     ASSERT_TRUE(index.sibling(composed, root));
     EXPECT_EQ(index.sibling(composed, root)->id, "a");
@@ -295,8 +297,11 @@ TEST(ItemIndexApply, DeletionsFollowItemsAndTrashedItemsStay) {
 // The index store moves a page's items in when it has no use for them after.
 TEST(ItemIndexApply, MovingThePageInGivesTheSameIndexAsCopyingIt) {
     const ItemIndex before = indexOf({versioned(named(file("a"), "stored"), 7), file("b"), file("gone")});
-    const SyncPage page{9, true, {versioned(named(file("a"), "older"), 5), versioned(named(file("b"), "newer"), 2),
-                                  file("c"), file("gone")}, {"gone"}};
+    const SyncPage page{
+        9,
+        true,
+        {versioned(named(file("a"), "older"), 5), versioned(named(file("b"), "newer"), 2), file("c"), file("gone")},
+        {"gone"}};
     ItemIndex copied = before;
     const SyncPage kept = page;
     copied.apply(kept, Space::shared, 0);
@@ -316,7 +321,7 @@ TEST(ItemIndexApply, CursorNeverSkipsAGapNorMovesBack) {
         std::int64_t stored, from, pageCursor, expected;
     };
     const Case cases[] = {
-        {8, 10, 11, 8},   // the feed between 8 and 10 is unseen
+        {8, 10, 11, 8},  // the feed between 8 and 10 is unseen
         {10, 10, 11, 11},
         {12, 10, 11, 12},
         {0, 0, 0, 0},

@@ -32,7 +32,8 @@ TEST(ItemTable, AgreesWithAMapUnderRandomChanges) {
         if (step % 1000 == 0 || step > 19'900) {
             ASSERT_EQ(table.size(), expected.size());
             for (int k = 0; k < 300; ++k) {
-                const std::string probe = k % 2 ? std::to_string(k) : "a-long-identifier-on-the-heap-" + std::to_string(k);
+                const std::string probe =
+                    k % 2 ? std::to_string(k) : "a-long-identifier-on-the-heap-" + std::to_string(k);
                 auto it = expected.find(probe);
                 const DriveItem* found = table.find(probe);
                 ASSERT_EQ(found != nullptr, it != expected.end()) << probe << " at step " << step;

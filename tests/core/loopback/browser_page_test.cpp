@@ -137,10 +137,27 @@ TEST(BrowserPage, EscapesEveryInsertedText) {
 
 TEST(BrowserPageStyle, CarriesBothColourSchemesAndReducedMotion) {
     const std::string style(browserPageStyle);
-    for (const char* needle : {"#F3F5FA", "#0E1117", "#FFFFFF", "#171B24", "#151A26", "#ECEFF5", "#5C6475",
-                               "#9AA3B5", "#E3E7EF", "#262C38", "#2C5CFF", "#7C9BFF", "#17A05D", "#2FBF71",
-                               "#E5484D", "#FF6369", "prefers-color-scheme: dark", "prefers-reduced-motion: reduce",
-                               "max-width: 460px", "stroke-dasharray: 64", "stroke-dasharray: 28"}) {
+    for (const char* needle : {"#F3F5FA",
+                               "#0E1117",
+                               "#FFFFFF",
+                               "#171B24",
+                               "#151A26",
+                               "#ECEFF5",
+                               "#5C6475",
+                               "#9AA3B5",
+                               "#E3E7EF",
+                               "#262C38",
+                               "#2C5CFF",
+                               "#7C9BFF",
+                               "#17A05D",
+                               "#2FBF71",
+                               "#E5484D",
+                               "#FF6369",
+                               "prefers-color-scheme: dark",
+                               "prefers-reduced-motion: reduce",
+                               "max-width: 460px",
+                               "stroke-dasharray: 64",
+                               "stroke-dasharray: 28"}) {
         EXPECT_NE(style.find(needle), std::string::npos) << needle;
     }
 }

@@ -39,31 +39,31 @@ std::string cutInsideACharacter() {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, RequestTarget,
-    testing::Values(
-        TargetCase{"Plain", "GET /callback?code=abc&state=x HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
-                   "/callback?code=abc&state=x"},
-        TargetCase{"RunsOfSpaces", "GET  /callback?code=abc   HTTP/1.1\r\n", "/callback?code=abc"},
-        TargetCase{"Http10", "GET / HTTP/1.0\r\n", "/"},
-        TargetCase{"NoLineEndYet", "GET /callback?code=abc HTTP/1.1", std::nullopt},
-        TargetCase{"OnlyNewline", "GET /callback HTTP/1.1\n", std::nullopt},
-        TargetCase{"LineLongerThanTheLimit", longLine(), std::nullopt},
-        TargetCase{"Post", "POST /callback HTTP/1.1\r\n", std::nullopt},
-        TargetCase{"LowerCaseMethod", "get /callback HTTP/1.1\r\n", std::nullopt},
-        TargetCase{"Http2", "GET /callback HTTP/2\r\n", std::nullopt},
-        TargetCase{"RelativeTarget", "GET callback HTTP/1.1\r\n", std::nullopt},
-        TargetCase{"AbsoluteURLTarget", "GET http://127.0.0.1/callback HTTP/1.1\r\n", std::nullopt},
-        TargetCase{"FourParts", "GET /a b HTTP/1.1\r\n", std::nullopt},
-        TargetCase{"TabIsNotASeparator", "GET\t/callback HTTP/1.1\r\n", std::nullopt},
-        TargetCase{"InvalidUTF8", "GET /\xFF HTTP/1.1\r\n", std::nullopt},
-        TargetCase{"CutInsideACharacterAtTheLimit", cutInsideACharacter(), std::nullopt},
-        TargetCase{"Empty", "", std::nullopt}),
+    testing::Values(TargetCase{"Plain", "GET /callback?code=abc&state=x HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+                               "/callback?code=abc&state=x"},
+                    TargetCase{"RunsOfSpaces", "GET  /callback?code=abc   HTTP/1.1\r\n", "/callback?code=abc"},
+                    TargetCase{"Http10", "GET / HTTP/1.0\r\n", "/"},
+                    TargetCase{"NoLineEndYet", "GET /callback?code=abc HTTP/1.1", std::nullopt},
+                    TargetCase{"OnlyNewline", "GET /callback HTTP/1.1\n", std::nullopt},
+                    TargetCase{"LineLongerThanTheLimit", longLine(), std::nullopt},
+                    TargetCase{"Post", "POST /callback HTTP/1.1\r\n", std::nullopt},
+                    TargetCase{"LowerCaseMethod", "get /callback HTTP/1.1\r\n", std::nullopt},
+                    TargetCase{"Http2", "GET /callback HTTP/2\r\n", std::nullopt},
+                    TargetCase{"RelativeTarget", "GET callback HTTP/1.1\r\n", std::nullopt},
+                    TargetCase{"AbsoluteURLTarget", "GET http://127.0.0.1/callback HTTP/1.1\r\n", std::nullopt},
+                    TargetCase{"FourParts", "GET /a b HTTP/1.1\r\n", std::nullopt},
+                    TargetCase{"TabIsNotASeparator", "GET\t/callback HTTP/1.1\r\n", std::nullopt},
+                    TargetCase{"InvalidUTF8", "GET /\xFF HTTP/1.1\r\n", std::nullopt},
+                    TargetCase{"CutInsideACharacterAtTheLimit", cutInsideACharacter(), std::nullopt},
+                    TargetCase{"Empty", "", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoopbackResponse, BuildsTheHeadWithTheUTF8Length) {
     const std::string page = "<p>Вход выполнен</p>";  // 12 letters of two bytes: 32 bytes, 20 characters
     EXPECT_EQ(LoopbackHTTP::response(page, 200),
               "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: 32"
-              "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + page);
+              "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" +
+                  page);
 }
 
 TEST(LoopbackResponse, CallsEveryOtherStatusABadRequest) {

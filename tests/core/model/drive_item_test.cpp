@@ -43,9 +43,21 @@ TEST(FlexibleInt64, AcceptsIntegersTruncatedFloatsAndDecimalTexts) {
 
 TEST(FlexibleInt64, RejectsEverythingElseWithADecodingError) {
     const std::string_view rejected[] = {
-        "\"12.5\"", "\" 12\"", "\"\"", "\"1e3\"", "\"9223372036854775808\"", "true", "{}", "[]", "null",
+        "\"12.5\"",
+        "\" 12\"",
+        "\"\"",
+        "\"1e3\"",
+        "\"9223372036854775808\"",
+        "true",
+        "{}",
+        "[]",
+        "null",
         // Floats outside [-2^63, 2^63), and integers above INT64_MAX which read as such floats.
-        "1e300", "-1e300", "9223372036854775808", "18446744073709551615", "9.3e18",
+        "1e300",
+        "-1e300",
+        "9223372036854775808",
+        "18446744073709551615",
+        "9.3e18",
         "123456789012345678901234567890",
     };
     for (std::string_view text : rejected) EXPECT_THROW(flexible(text), json::DecodeError) << text;
@@ -71,8 +83,8 @@ TEST(DriveItem, DecodesEveryFieldLenientlyAndIgnoresUnknownKeys) {
     auto item = decode<DriveItem>(R"({"id":"x","space":"shared","parentId":"p","kind":"folder","name":"Docs",
         "size":"42","mime":"text/plain","createdAt":1000.9,"updatedAt":1500,"trashedAt":"7","version":3,
         "role":"editor","owner":"a@b.c","createdBy":"Ann","extra":[1,2]})");
-    DriveItem expected{"x", Space::shared, "p", ItemKind::folder, "Docs", 42, "text/plain", 1000, 1500, 7, 3,
-                       "editor", "a@b.c", "Ann"};
+    DriveItem expected{"x",      Space::shared, "p",  ItemKind::folder, "Docs", 42, "text/plain", 1000, 1500, 7, 3,
+                       "editor", "a@b.c",       "Ann"};
     EXPECT_EQ(item, expected);
     EXPECT_TRUE(item.isTrashed());
     EXPECT_DOUBLE_EQ(secondsSince1970(item.updatedDate()), 1.5);
@@ -105,8 +117,8 @@ TEST(DriveItem, EncodesOnlyPresentOptionalsAndRoundTrips) {
     DriveItem bare{.id = "a/b", .space = Space::personal, .kind = ItemKind::file, .name = "n"};
     EXPECT_EQ(bare.encoded(),
               R"({"id":"a\/b","kind":"file","name":"n","size":0,"space":"personal","updatedAt":0,"version":0})");
-    DriveItem full{"x", Space::shared, "p", ItemKind::folder, "Мой", 42, "text/plain", -5, 1500, 7, INT64_MAX,
-                   "editor", "a@b.c", "Ann"};
+    DriveItem full{"x", Space::shared, "p", ItemKind::folder, "Мой",    42,      "text/plain",
+                   -5,  1500,          7,   INT64_MAX,        "editor", "a@b.c", "Ann"};
     for (const DriveItem& item : {bare, full}) EXPECT_EQ(decode<DriveItem>(item.encoded()), item);
 }
 

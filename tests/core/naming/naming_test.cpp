@@ -33,10 +33,10 @@ TEST(NamingSplitExtension, SplitsAtTheLastDotCountingCharacters) {
         {"photo.\U0001F600", {"photo", ".\U0001F600"}},
         {"README", {"README", ""}},
         {"", {"", ""}},
-        {".profile", {".profile", ""}},      // the dot is the first character
-        {"file.", {"file.", ""}},            // the dot alone
+        {".profile", {".profile", ""}},  // the dot is the first character
+        {"file.", {"file.", ""}},        // the dot alone
         {"..", {"..", ""}},
-        {"x.tar gz", {"x.tar gz", ""}},      // a space in the extension
+        {"x.tar gz", {"x.tar gz", ""}},        // a space in the extension
         {"x.\u00A0tar", {"x", ".\u00A0tar"}},  // only U+0020 counts as a space
         {"name." + repeated("a", 15), {"name", "." + repeated("a", 15)}},
         {"name." + repeated("a", 16), {"name." + repeated("a", 16), ""}},

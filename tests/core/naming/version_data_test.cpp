@@ -18,11 +18,7 @@ TEST(VersionData, EncodesDecimalTextAndDecodesItBack) {
         const char* bytes;
     };
     const std::vector<Case> cases = {
-        {0, "0"},
-        {42, "42"},
-        {-7, "-7"},
-        {int64Max, "9223372036854775807"},
-        {int64Min, "-9223372036854775808"},
+        {0, "0"}, {42, "42"}, {-7, "-7"}, {int64Max, "9223372036854775807"}, {int64Min, "-9223372036854775808"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(VersionData::encode(c.version), c.bytes);

@@ -49,12 +49,18 @@ TEST(FileCategoryTraits, RawValuesColoursAndBadges) {
         std::string_view raw, hex, badge;
     };
     const Row rows[] = {
-        {FileCategory::folder, "folder", "#5B8DEF", ""},   {FileCategory::pdf, "pdf", "#E5484D", "PDF"},
-        {FileCategory::word, "word", "#2B6CF0", "W"},      {FileCategory::excel, "excel", "#17A05D", "X"},
-        {FileCategory::powerpoint, "powerpoint", "#F2711C", "P"}, {FileCategory::image, "image", "#8E4EC6", ""},
-        {FileCategory::video, "video", "#E93D82", ""},     {FileCategory::audio, "audio", "#0FA3B1", ""},
-        {FileCategory::archive, "archive", "#8B6F47", ""}, {FileCategory::text, "text", "#6B7385", ""},
-        {FileCategory::code, "code", "#3E4B63", ""},       {FileCategory::other, "other", "#8A93A6", ""},
+        {FileCategory::folder, "folder", "#5B8DEF", ""},
+        {FileCategory::pdf, "pdf", "#E5484D", "PDF"},
+        {FileCategory::word, "word", "#2B6CF0", "W"},
+        {FileCategory::excel, "excel", "#17A05D", "X"},
+        {FileCategory::powerpoint, "powerpoint", "#F2711C", "P"},
+        {FileCategory::image, "image", "#8E4EC6", ""},
+        {FileCategory::video, "video", "#E93D82", ""},
+        {FileCategory::audio, "audio", "#0FA3B1", ""},
+        {FileCategory::archive, "archive", "#8B6F47", ""},
+        {FileCategory::text, "text", "#6B7385", ""},
+        {FileCategory::code, "code", "#3E4B63", ""},
+        {FileCategory::other, "other", "#8A93A6", ""},
     };
     ASSERT_EQ(FileCategory::allCases.size(), std::size(rows));
     for (std::size_t i = 0; i < std::size(rows); ++i) {

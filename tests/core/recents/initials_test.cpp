@@ -15,10 +15,10 @@ TEST(InitialsOf, TakesTwoWordsOrTwoCharactersOfTheLocalPart) {
         {"maria@example.com", "MA"},
         {"x@example.com", "X"},
         {"@@bob+work@example.com", "BW"},  // empty parts are dropped
-        {"..a@x", ".."},                    // one word: the first two characters of the part
-        {"Ivan Petrov", "IV"},              // spaces do not split words
+        {"..a@x", ".."},                   // one word: the first two characters of the part
+        {"Ivan Petrov", "IV"},             // spaces do not split words
         {"straße@example.com", "ST"},
-        {"ßa@x", "SSA"},                    // full case mapping
+        {"ßa@x", "SSA"},                         // full case mapping
         {"e\xCC\x81mile.zola@x", "E\xCC\x81Z"},  // a character with its combining accent counts once
         {"👩‍💻dev@x", "👩‍💻D"},
         {"\xFF\xFE@x", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // invalid bytes never crash

@@ -113,7 +113,7 @@ TEST(ConflictCopy, RecognisesTheShapeNamingProduces) {
         {"Report (Conflict, Mac, 2024-03-05 14-07).docx", false},        // case matters
         {"Report (conflict,Mac).docx", false},
         {"Report.docx", false},
-        {"(conflict, x)", false},  // the label needs " (" before it
+        {"(conflict, x)", false},                               // the label needs " (" before it
         {"m (mu\xCC\x88naqis\xCC\xA7\xC9\x99, Mac, d)", true},  // decomposed letters match
     };
     for (const auto& [name, expected] : cases) EXPECT_EQ(Recents::isConflictCopy(name, appLabels), expected) << name;

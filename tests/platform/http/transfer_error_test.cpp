@@ -23,7 +23,10 @@ TEST(TransferError, KindSaysWhyNoResponseCame) {
         TransferError::Kind kind;
     };
     const Case cases[] = {
-        {"header value with a line break", "GET", unused, {{"X-Test", "a\r\nB: c"}},
+        {"header value with a line break",
+         "GET",
+         unused,
+         {{"X-Test", "a\r\nB: c"}},
          TransferError::Kind::unsendableRequest},
         {"method that is not a token", "GET /", unused, {}, TransferError::Kind::unsendableRequest},
         {"another protocol", "GET", "ftp://127.0.0.1/x", {}, TransferError::Kind::notHTTP},

@@ -78,10 +78,10 @@ TEST_F(ConfigurationTest, SharedFilesLiveInThePrivateGroupContainer) {
 // to a folder other users can write to.
 TEST_F(ConfigurationTest, WithoutAUsableGroupSharedFilesLiveInAPrivateUserFolder) {
     std::filesystem::path fallback = home.cache() / "orvel-drive";
-    for (std::string_view info : {R"({})", R"({"OrvelAppGroup":""})", R"({"OrvelAppGroup":"."})",
-                                  R"({"OrvelAppGroup":".."})", R"({"OrvelAppGroup":"../../etc"})",
-                                  R"({"OrvelAppGroup":"a/b"})", R"({"OrvelAppGroup":"a\u0000b"})",
-                                  R"({"OrvelAppGroup":7})"}) {
+    for (std::string_view info :
+         {R"({})", R"({"OrvelAppGroup":""})", R"({"OrvelAppGroup":"."})", R"({"OrvelAppGroup":".."})",
+          R"({"OrvelAppGroup":"../../etc"})", R"({"OrvelAppGroup":"a/b"})", R"({"OrvelAppGroup":"a\u0000b"})",
+          R"({"OrvelAppGroup":7})"}) {
         Bundle bundle = bundleWithInfo(info);
         EXPECT_EQ(indexFileURL(bundle), fallback / "FileProvider" / "index-v1.json") << info;
         EXPECT_EQ(refreshLockURL(bundle), fallback / "Auth" / "refresh.lock") << info;

@@ -4,9 +4,9 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <thread>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 #include <vector>
 
 #include "platform/keychain/secret_service_store.h"
@@ -205,8 +205,7 @@ TEST(KeychainWithoutBus, EveryCallFailsAsUnavailable) {
     // libsecret and GDBus keep their first bus for the life of the process,
     // so a fresh child process meets the dead bus.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string deadBus =
-        "unix:path=" + (std::filesystem::temp_directory_path() / "orvel-no-bus-here").string();
+    const std::string deadBus = "unix:path=" + (std::filesystem::temp_directory_path() / "orvel-no-bus-here").string();
     EXPECT_EXIT(callWithDeadBus(deadBus), ::testing::ExitedWithCode(0),
                 "Keychain -25291: The Secret Service is not available\\.");
 }

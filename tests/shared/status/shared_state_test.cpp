@@ -40,12 +40,9 @@ TEST_F(SharedStateTest, LastSyncAtReadsOnlyFiniteNumbers) {
         std::string_view stored;
         std::optional<double> seconds;
     } cases[] = {
-        {R"({"lastSyncAt":1700000000})", 1700000000.0},
-        {R"({"lastSyncAt":-1.5})", -1.5},
-        {R"({"lastSyncAt":"1700000000"})", std::nullopt},
-        {R"({"lastSyncAt":null})", std::nullopt},
-        {R"({"lastSyncAt":true})", std::nullopt},
-        {R"({"lastSyncAt":1e999})", std::nullopt},
+        {R"({"lastSyncAt":1700000000})", 1700000000.0},   {R"({"lastSyncAt":-1.5})", -1.5},
+        {R"({"lastSyncAt":"1700000000"})", std::nullopt}, {R"({"lastSyncAt":null})", std::nullopt},
+        {R"({"lastSyncAt":true})", std::nullopt},         {R"({"lastSyncAt":1e999})", std::nullopt},
     };
     for (const Case& c : cases) {
         writeRaw(c.stored);

@@ -17,8 +17,8 @@
 #include "core/errors/drive_error.h"
 #include "platform/bundle.h"
 #include "tests/support/loopback_server.h"
-#include "tests/support/test_certificate.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_certificate.h"
 
 namespace orvel {
 namespace {
@@ -186,8 +186,9 @@ TEST_F(CurlTransportTest, HeaderFieldsThatWouldChangeTheRequestAreRefusedBeforeS
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.name) + " " + ::testing::PrintToString(c.value));
-        const DriveError error = transportFailure(
-            [&] { transport.send(HTTPRequest{c.method, server.url("/echo"), {{c.name, c.value}}, {}}); });
+        const DriveError error = transportFailure([&] {
+            transport.send(HTTPRequest{c.method, server.url("/echo"), {{c.name, c.value}}, {}});
+        });
         EXPECT_THAT(error.description(), ::testing::Not(::testing::HasSubstr("Injected")));
     }
     EXPECT_EQ(hits, 0);
@@ -244,8 +245,8 @@ TEST_F(CurlTransportTest, AuthorizationStaysWithTheOriginalHostOnRedirect) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
-        const HTTPResponse response = transport.send(
-            get(server.url("/redirect?to=" + c.target), {{"Authorization", "Bearer access"}}));
+        const HTTPResponse response =
+            transport.send(get(server.url("/redirect?to=" + c.target), {{"Authorization", "Bearer access"}}));
         EXPECT_EQ(response.status, 200);
         EXPECT_EQ(response.body, c.authorization);
     }
@@ -303,9 +304,9 @@ TEST(CurlTransportLimits, BodyAboveTheCapFailsAsTransportError) {
     for (const char* route : {"/sized", "/chunked"}) {
         SCOPED_TRACE(route);
         EXPECT_EQ(transport.send(get(server.url(std::string(route) + "?size=1000"))).body.size(), 1000u);
-        EXPECT_EQ(transportFailure([&] { transport.send(get(server.url(std::string(route) + "?size=1001"))); })
-                      .description(),
-                  "response body too large");
+        EXPECT_EQ(
+            transportFailure([&] { transport.send(get(server.url(std::string(route) + "?size=1001"))); }).description(),
+            "response body too large");
     }
 }
 

@@ -54,9 +54,8 @@ bool hasScope(const std::string& scope, const std::string& wanted) {
 // RFC 7636, section 4.1: 43 to 128 unreserved characters.
 bool validVerifier(const std::string& verifier) {
     return verifier.size() >= 43 && verifier.size() <= 128 &&
-           std::all_of(verifier.begin(), verifier.end(), [](unsigned char c) {
-               return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
-           });
+           std::all_of(verifier.begin(), verifier.end(),
+                       [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~'; });
 }
 
 bool allIn(const std::vector<std::string>& values, std::initializer_list<std::string_view> allowed) {

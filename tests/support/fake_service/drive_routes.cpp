@@ -19,20 +19,19 @@ RouteHandler authorized(const AuthorizationServer& auth, Operation operation) {
     return [&auth, operation = std::move(operation)](const httplib::Request& request, httplib::Response& response,
                                                      const Captures& captures) {
         switch (auth.checkBearer(request.get_header_value("Authorization"))) {
-        case BearerVerdict::missing:
-            response.set_header("WWW-Authenticate", "Bearer realm=\"orvel\"");
-            answerError(response, 401, "unauthorized", "an access token is required");
-            return;
-        case BearerVerdict::invalid:
-            response.set_header("WWW-Authenticate", "Bearer realm=\"orvel\", error=\"invalid_token\"");
-            answerError(response, 401, "unauthorized", "the access token is expired, revoked or unknown");
-            return;
-        case BearerVerdict::insufficientScope:
-            response.set_header("WWW-Authenticate", "Bearer realm=\"orvel\", error=\"insufficient_scope\"");
-            answerError(response, 403, "insufficient_scope", "the token does not grant drive access");
-            return;
-        case BearerVerdict::valid:
-            break;
+            case BearerVerdict::missing:
+                response.set_header("WWW-Authenticate", "Bearer realm=\"orvel\"");
+                answerError(response, 401, "unauthorized", "an access token is required");
+                return;
+            case BearerVerdict::invalid:
+                response.set_header("WWW-Authenticate", "Bearer realm=\"orvel\", error=\"invalid_token\"");
+                answerError(response, 401, "unauthorized", "the access token is expired, revoked or unknown");
+                return;
+            case BearerVerdict::insufficientScope:
+                response.set_header("WWW-Authenticate", "Bearer realm=\"orvel\", error=\"insufficient_scope\"");
+                answerError(response, 403, "insufficient_scope", "the token does not grant drive access");
+                return;
+            case BearerVerdict::valid: break;
         }
         try {
             answerJSON(response, 200, operation(request, captures));
@@ -62,26 +61,22 @@ std::int64_t parseCursor(const std::string& text) {
     return cursor;
 }
 
-nlohmann::json envelope(const FakeItem& item) {
-    return {{"item", itemJSON(item)}};
-}
+nlohmann::json envelope(const FakeItem& item) { return {{"item", itemJSON(item)}}; }
 
 // Parent of a new item: absent or null for the space root.
-std::optional<std::string> newParent(const nlohmann::json& body) {
-    return optionalText(body, "parentId");
-}
+std::optional<std::string> newParent(const nlohmann::json& body) { return optionalText(body, "parentId"); }
 
 }  // namespace
 
-void addDriveRoutes(RouteTable& routes, FakeDrive& drive, const AuthorizationServer& auth,
-                    const std::string& baseURL) {
+void addDriveRoutes(RouteTable& routes, FakeDrive& drive, const AuthorizationServer& auth, const std::string& baseURL) {
     const auto add = [&](const char* method, const std::string& path, Operation operation) {
         routes.add(method, "/api/drive" + path, authorized(auth, std::move(operation)));
     };
 
     add("GET", "/sync", [&drive](const httplib::Request& request, const Captures&) {
         const Params params = query(request);
-        return changePageJSON(drive.changes(requiredParam(params, "space"), parseCursor(requiredParam(params, "cursor"))));
+        return changePageJSON(
+            drive.changes(requiredParam(params, "space"), parseCursor(requiredParam(params, "cursor"))));
     });
     add("GET", "/list", [&drive](const httplib::Request& request, const Captures&) {
         const Params params = query(request);
@@ -138,24 +133,26 @@ void addDriveRoutes(RouteTable& routes, FakeDrive& drive, const AuthorizationSer
 void addStorageRoutes(RouteTable& routes, FakeDrive& drive) {
     // Storage refuses a request that also carries credentials: a bearer token
     // has no business travelling to a signed URL.
-    const auto signedOnly = [](std::function<void(const httplib::Request&, httplib::Response&, const std::string&)> serve) {
-        return [serve = std::move(serve)](const httplib::Request& request, httplib::Response& response,
-                                          const Captures& captures) {
-            try {
-                if (request.has_header("Authorization")) {
-                    throw DriveFailure(400, "unexpected_authorization", "signed URLs take no Authorization header");
+    const auto signedOnly =
+        [](std::function<void(const httplib::Request&, httplib::Response&, const std::string&)> serve) {
+            return [serve = std::move(serve)](const httplib::Request& request, httplib::Response& response,
+                                              const Captures& captures) {
+                try {
+                    if (request.has_header("Authorization")) {
+                        throw DriveFailure(400, "unexpected_authorization", "signed URLs take no Authorization header");
+                    }
+                    serve(request, response, captures[0]);
+                } catch (const DriveFailure& failure) {
+                    answerFailure(response, failure);
                 }
-                serve(request, response, captures[0]);
-            } catch (const DriveFailure& failure) {
-                answerFailure(response, failure);
-            }
+            };
         };
-    };
-    routes.add("PUT", std::string(kSignedUploadPath) + "{}",
-               signedOnly([&drive](const httplib::Request& request, httplib::Response& response, const std::string& token) {
-                   drive.receiveUpload(token, request.body, request.get_header_value("Content-Type"));
-                   response.status = 200;
-               }));
+    routes.add(
+        "PUT", std::string(kSignedUploadPath) + "{}",
+        signedOnly([&drive](const httplib::Request& request, httplib::Response& response, const std::string& token) {
+            drive.receiveUpload(token, request.body, request.get_header_value("Content-Type"));
+            response.status = 200;
+        }));
     routes.add("GET", std::string(kSignedDownloadPath) + "{}",
                signedOnly([&drive](const httplib::Request&, httplib::Response& response, const std::string& token) {
                    const Download download = drive.download(token);

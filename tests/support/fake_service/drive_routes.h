@@ -13,8 +13,7 @@ inline constexpr const char* kSignedUploadPath = "/storage/upload/";
 inline constexpr const char* kSignedDownloadPath = "/storage/download/";
 
 // The drive API under "/api/drive/": every request needs a valid bearer token.
-void addDriveRoutes(RouteTable& routes, FakeDrive& drive, const AuthorizationServer& auth,
-                    const std::string& baseURL);
+void addDriveRoutes(RouteTable& routes, FakeDrive& drive, const AuthorizationServer& auth, const std::string& baseURL);
 
 // The signed upload and download URLs: no bearer token, the URL's secret is the permission.
 void addStorageRoutes(RouteTable& routes, FakeDrive& drive);

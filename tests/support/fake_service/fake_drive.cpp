@@ -74,9 +74,7 @@ FakeItem FakeDrive::replaceContent(const std::string& id, std::string bytes) {
     return entry.item;
 }
 
-FakeItem FakeDrive::rename(const std::string& id, const std::string& name) {
-    return update(id, name, std::nullopt);
-}
+FakeItem FakeDrive::rename(const std::string& id, const std::string& name) { return update(id, name, std::nullopt); }
 
 FakeItem FakeDrive::move(const std::string& id, const std::optional<std::string>& parentId) {
     return update(id, std::nullopt, parentId);
@@ -169,7 +167,9 @@ ChangePage FakeDrive::changes(const std::string& space, std::int64_t cursor) con
     };
     std::vector<Change> found;
     for (const auto& [id, entry] : entries_) {
-        if (entry.item.space == space && entry.changedAt > cursor) found.push_back({entry.changedAt, &entry.item, nullptr});
+        if (entry.item.space == space && entry.changedAt > cursor) {
+            found.push_back({entry.changedAt, &entry.item, nullptr});
+        }
     }
     for (const Removal& removal : removals_) {
         if (removal.space == space && removal.at > cursor) found.push_back({removal.at, nullptr, &removal.id});

@@ -42,7 +42,7 @@ FakeDriveService::FakeDriveService(Options options)
     // One request per connection: no idle keep-alive connection can hold up
     // the destructor, and every request is a fresh connection to drop.
     server_->set_keep_alive_max_count(1);
-    const int port = options.port == 0 ? server_->bind_to_any_port(kHost)
+    const int port = options.port == 0                            ? server_->bind_to_any_port(kHost)
                      : server_->bind_to_port(kHost, options.port) ? options.port
                                                                   : -1;
     if (port <= 0) throw std::runtime_error("the fake service cannot bind to 127.0.0.1");
@@ -89,22 +89,20 @@ void FakeDriveService::handle(const httplib::Request& request, httplib::Response
 
     if (const std::optional<Misbehaviour> misbehaviour = failures_.take(path)) {
         switch (misbehaviour->kind) {
-        case Misbehaviour::Kind::fail:
-            response.status = misbehaviour->status;
-            if (!misbehaviour->body.empty()) response.set_content(misbehaviour->body, "application/json");
-            return;
-        case Misbehaviour::Kind::notJSON:
-            response.status = misbehaviour->status;
-            response.set_content("<html><body>502 Bad Gateway</body></html>", "text/html");
-            return;
-        case Misbehaviour::Kind::dropConnection:
-            if (!dropConnection(request.local_port, request.remote_port)) {
-                answerError(response, 500, "internal", "the connection could not be dropped");
-            }
-            return;
-        case Misbehaviour::Kind::delay:
-            failures_.wait(misbehaviour->delay);
-            break;
+            case Misbehaviour::Kind::fail:
+                response.status = misbehaviour->status;
+                if (!misbehaviour->body.empty()) response.set_content(misbehaviour->body, "application/json");
+                return;
+            case Misbehaviour::Kind::notJSON:
+                response.status = misbehaviour->status;
+                response.set_content("<html><body>502 Bad Gateway</body></html>", "text/html");
+                return;
+            case Misbehaviour::Kind::dropConnection:
+                if (!dropConnection(request.local_port, request.remote_port)) {
+                    answerError(response, 500, "internal", "the connection could not be dropped");
+                }
+                return;
+            case Misbehaviour::Kind::delay: failures_.wait(misbehaviour->delay); break;
         }
     }
     try {

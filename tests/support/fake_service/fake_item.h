@@ -35,8 +35,6 @@ struct FakeItem {
     bool operator==(const FakeItem&) const = default;
 };
 
-inline bool isSpace(const std::string& text) {
-    return text == personalSpace || text == sharedSpace;
-}
+inline bool isSpace(const std::string& text) { return text == personalSpace || text == sharedSpace; }
 
 }  // namespace orvel::fake

@@ -55,9 +55,12 @@ ClientMetadata clientMetadata(const nlohmann::json& body) {
         }
         return out;
     };
-    return {text("client_name"),    texts("redirect_uris").value_or(std::vector<std::string>{}),
-            texts("grant_types"),   texts("response_types"),
-            text("token_endpoint_auth_method"), text("scope")};
+    return {text("client_name"),
+            texts("redirect_uris").value_or(std::vector<std::string>{}),
+            texts("grant_types"),
+            texts("response_types"),
+            text("token_endpoint_auth_method"),
+            text("scope")};
 }
 
 void answerTokens(httplib::Response& response, const IssuedTokens& tokens) {
@@ -99,10 +102,9 @@ void addOAuthRoutes(RouteTable& routes, AuthorizationServer& auth, const std::st
                    const RegisteredClient client = auth.registerClient(clientMetadata(body));
                    nlohmann::json answer{
                        {"client_id", client.clientId},
-                       {"client_id_issued_at",
-                        std::chrono::duration_cast<std::chrono::seconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count()},
+                       {"client_id_issued_at", std::chrono::duration_cast<std::chrono::seconds>(
+                                                   std::chrono::system_clock::now().time_since_epoch())
+                                                   .count()},
                        {"redirect_uris", client.redirectURIs},
                        {"grant_types", {"authorization_code", "refresh_token"}},
                        {"response_types", {"code"}},
@@ -118,24 +120,23 @@ void addOAuthRoutes(RouteTable& routes, AuthorizationServer& auth, const std::st
                    response.set_redirect(auth.authorize(*query), 302);
                }));
 
-    routes.add("POST", "/oauth/token",
-               answeringOAuthFailures([&auth](const httplib::Request& request, httplib::Response& response) {
-                   const Params form = formBody(request);
-                   const std::string grantType = required(form, "grant_type");
-                   if (grantType == "authorization_code") {
-                       // A missing verifier fails verification like a wrong one (RFC 7636, section 4.6).
-                       const auto verifier = form.find("code_verifier");
-                       answerTokens(response, auth.exchangeCode(required(form, "code"),
-                                                                verifier == form.end() ? "" : verifier->second,
-                                                                required(form, "client_id"),
-                                                                required(form, "redirect_uri")));
-                   } else if (grantType == "refresh_token") {
-                       answerTokens(response,
-                                    auth.refresh(required(form, "refresh_token"), required(form, "client_id")));
-                   } else {
-                       throw OAuthFailure(400, "unsupported_grant_type", "unknown grant_type");
-                   }
-               }));
+    routes.add(
+        "POST", "/oauth/token",
+        answeringOAuthFailures([&auth](const httplib::Request& request, httplib::Response& response) {
+            const Params form = formBody(request);
+            const std::string grantType = required(form, "grant_type");
+            if (grantType == "authorization_code") {
+                // A missing verifier fails verification like a wrong one (RFC 7636, section 4.6).
+                const auto verifier = form.find("code_verifier");
+                answerTokens(response,
+                             auth.exchangeCode(required(form, "code"), verifier == form.end() ? "" : verifier->second,
+                                               required(form, "client_id"), required(form, "redirect_uri")));
+            } else if (grantType == "refresh_token") {
+                answerTokens(response, auth.refresh(required(form, "refresh_token"), required(form, "client_id")));
+            } else {
+                throw OAuthFailure(400, "unsupported_grant_type", "unknown grant_type");
+            }
+        }));
 
     routes.add("POST", "/oauth/revoke",
                answeringOAuthFailures([&auth](const httplib::Request& request, httplib::Response& response) {

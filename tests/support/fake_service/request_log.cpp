@@ -18,8 +18,8 @@ void RequestLog::record(RecordedRequest request) {
 
 std::size_t RequestLog::count(std::string_view path) const {
     std::lock_guard lock(mutex_);
-    return static_cast<std::size_t>(std::count_if(requests_.begin(), requests_.end(),
-                                                  [&](const RecordedRequest& request) { return request.path == path; }));
+    return static_cast<std::size_t>(std::count_if(
+        requests_.begin(), requests_.end(), [&](const RecordedRequest& request) { return request.path == path; }));
 }
 
 std::vector<RecordedRequest> RequestLog::all() const {

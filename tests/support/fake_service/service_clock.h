@@ -12,9 +12,7 @@ class ServiceClock {
 public:
     using TimePoint = std::chrono::system_clock::time_point;
 
-    TimePoint now() const {
-        return std::chrono::system_clock::now() + std::chrono::milliseconds(offsetMs_.load());
-    }
+    TimePoint now() const { return std::chrono::system_clock::now() + std::chrono::milliseconds(offsetMs_.load()); }
 
     std::int64_t nowMs() const {
         return std::chrono::duration_cast<std::chrono::milliseconds>(now().time_since_epoch()).count();

@@ -16,8 +16,6 @@ std::optional<SignedGrant> SignedURLTable::find(const std::string& token) const 
     return found->second;
 }
 
-void SignedURLTable::revoke(const std::string& token) {
-    grants_.erase(token);
-}
+void SignedURLTable::revoke(const std::string& token) { grants_.erase(token); }
 
 }  // namespace orvel::fake

@@ -12,8 +12,8 @@ int hexValue(char c) {
 }
 
 bool isUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
 }
 
 template <typename Visit>
@@ -66,9 +66,7 @@ std::string percentEncode(std::string_view text) {
     return out;
 }
 
-std::string_view rawPath(std::string_view target) {
-    return target.substr(0, target.find('?'));
-}
+std::string_view rawPath(std::string_view target) { return target.substr(0, target.find('?')); }
 
 std::optional<std::vector<std::string>> pathSegments(std::string_view path) {
     std::vector<std::string> segments;
@@ -92,7 +90,7 @@ std::optional<FormPairs> parseForm(std::string_view text) {
         const std::size_t equals = pair.find('=');
         auto name = percentDecode(pair.substr(0, equals), true);
         auto value = equals == std::string_view::npos ? std::optional<std::string>("")
-                                                       : percentDecode(pair.substr(equals + 1), true);
+                                                      : percentDecode(pair.substr(equals + 1), true);
         if (!name || !value) malformed = true;
         else pairs.emplace_back(std::move(*name), std::move(*value));
     });

@@ -21,8 +21,8 @@ nlohmann::json itemsJSON(const std::vector<FakeItem>& items) {
 }  // namespace
 
 nlohmann::json itemJSON(const FakeItem& item) {
-    nlohmann::json object{{"id", item.id},        {"space", item.space},         {"kind", item.kind},
-                          {"name", item.name},    {"size", item.size},           {"updatedAt", item.updatedAt},
+    nlohmann::json object{{"id", item.id},          {"space", item.space}, {"kind", item.kind},
+                          {"name", item.name},      {"size", item.size},   {"updatedAt", item.updatedAt},
                           {"version", item.version}};
     putOptional(object, "parentId", item.parentId);
     putOptional(object, "mime", item.mime);
