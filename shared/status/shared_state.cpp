@@ -89,6 +89,11 @@ void SharedState::setClientID(std::string_view issuer, std::optional<std::string
     });
 }
 
+void SharedState::markSynced(Date now) const {
+    setLastSyncAt(now);
+    setProblem(std::nullopt);
+}
+
 void SharedState::reset() const {
     setPaused(false);
     setLastSyncAt(std::nullopt);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/time/clock.h"
 #include "common/time/date.h"
 #include "platform/bundle.h"
 #include "platform/preferences.h"
@@ -52,6 +53,9 @@ public:
     [[nodiscard]] std::optional<std::string> clientID(std::string_view issuer) const;
     // None removes the key.
     void setClientID(std::string_view issuer, std::optional<std::string_view> clientID) const;
+
+    // A successful sync: `lastSyncAt` becomes `now`, then the problem is removed.
+    void markSynced(Date now = systemNow()) const;
 
     // Clears the sync status of a fresh sign-in or a sign-out: paused false,
     // then `lastSyncAt` and `problem` removed. E-mail and client ids stay.
