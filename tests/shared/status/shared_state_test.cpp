@@ -35,6 +35,19 @@ TEST_F(SharedStateTest, LastSyncAtRoundTripsAndNoneRemovesTheKey) {
     EXPECT_FALSE(suite.contains("lastSyncAt"));
 }
 
+TEST_F(SharedStateTest, MarkSyncedRecordsTheTimeAndClearsTheProblem) {
+    state.setProblem(Problem::quota);
+    state.setEmail("a@b.c");
+    const Date now{std::chrono::duration<double>(1700000123.5)};
+    state.markSynced(now);
+    EXPECT_EQ(state.lastSyncAt(), now);
+    EXPECT_FALSE(suite.contains("problem"));
+    EXPECT_EQ(state.email(), "a@b.c");
+
+    // Without a suite there is nothing to write and nothing fails.
+    SharedState(std::nullopt).markSynced(now);
+}
+
 TEST_F(SharedStateTest, LastSyncAtReadsOnlyFiniteNumbers) {
     struct Case {
         std::string_view stored;

@@ -1,0 +1,34 @@
+#include "platform/fileprovider/safe_component.h"
+
+#include <gtest/gtest.h>
+
+namespace orvel::fp {
+namespace {
+
+TEST(SafeComponent, MakesEveryNameAUsablePathComponent) {
+    struct Case {
+        std::string name;
+        std::string safe;
+    };
+    const Case cases[] = {
+        {"Отчёт.pdf", "Отчёт.pdf"},
+        {"", "_"},
+        {".", "_."},
+        {"..", "_.."},
+        {"...", "..."},
+        {"a/b", "a_b"},
+        {"/", "_"},
+        {std::string("a\0b", 3), "a_b"},
+        {"tab\there\nnew\x7F", "tab_here_new_"},
+        {std::string(300, 'x'), std::string(255, 'x')},
+        // 254 ASCII bytes, then a two-byte letter that would straddle the limit.
+        {std::string(254, 'x') + "é", std::string(254, 'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(safeComponent(c.name), c.safe);
+    }
+}
+
+}  // namespace
+}  // namespace orvel::fp
