@@ -50,18 +50,25 @@ constexpr std::array<TypeRow, 26> table{{
     {"public.mpeg-4", {dataID}, {"mp4"}, "video/mp4"},
     {"public.quicktime-movie", {dataID}, {"mov"}, "video/quicktime"},
     {"public.mp3", {dataID}, {"mp3"}, "audio/mpeg"},
-    {"public.wordprocessing-document", {dataID}, {"docx"},
+    {"public.wordprocessing-document",
+     {dataID},
+     {"docx"},
      "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
-    {"public.spreadsheet-document", {dataID}, {"xlsx"},
+    {"public.spreadsheet-document",
+     {dataID},
+     {"xlsx"},
      "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
-    {"public.presentation-document", {dataID}, {"pptx"},
+    {"public.presentation-document",
+     {dataID},
+     {"pptx"},
      "application/vnd.openxmlformats-officedocument.presentationml.presentation"},
     {"public.legacy-word-document", {dataID}, {"doc"}, "application/msword"},
     {"public.legacy-spreadsheet", {dataID}, {"xls"}, "application/vnd.ms-excel"},
 }};
 
 const TypeRow* rowOf(std::string_view identifier) {
-    auto found = std::find_if(table.begin(), table.end(), [&](const TypeRow& row) { return row.identifier == identifier; });
+    auto found =
+        std::find_if(table.begin(), table.end(), [&](const TypeRow& row) { return row.identifier == identifier; });
     return found == table.end() ? nullptr : &*found;
 }
 
@@ -108,7 +115,7 @@ ContentType ContentType::package() { return ContentType(std::string(packageID));
 ContentType ContentType::symbolicLink() { return ContentType(std::string(symbolicLinkID)); }
 
 std::optional<ContentType> ContentType::fromFilenameExtension(std::string_view extension,
-                                                             const ContentType& conformingTo) {
+                                                              const ContentType& conformingTo) {
     const std::string key = ascii::lowercased(extension);
     auto matches = [&](const TypeRow& row) {
         return std::find(row.extensions.begin(), row.extensions.end(), key) != row.extensions.end();

@@ -76,8 +76,7 @@ public:
     [[nodiscard]] const char* what() const noexcept override { return summary_.c_str(); }
 
     bool operator==(const Error& other) const noexcept {
-        return domain_ == other.domain_ && code_ == other.code_ &&
-               localizedDescription_ == other.localizedDescription_;
+        return domain_ == other.domain_ && code_ == other.code_ && localizedDescription_ == other.localizedDescription_;
     }
 
 private:
