@@ -8,8 +8,8 @@ namespace {
 using fp::ContentType;
 
 DriveItem file(std::string name, std::optional<std::string> mime = std::nullopt) {
-    return DriveItem{.id = "f1", .space = Space::shared, .kind = ItemKind::file, .name = std::move(name),
-                     .mime = std::move(mime)};
+    return DriveItem{
+        .id = "f1", .space = Space::shared, .kind = ItemKind::file, .name = std::move(name), .mime = std::move(mime)};
 }
 
 DriveItem folder(std::string name) {

@@ -11,9 +11,8 @@ TEST(PathExtension, IsTheTextAfterTheLastDotOfTheLastComponent) {
         const char* extension;
     };
     const Case cases[] = {
-        {"report.pdf", "pdf"}, {"archive.tar.gz", "gz"}, {"README", ""},       {".profile", ""},
-        {"trailing.", ""},     {"dir.d/file", ""},       {"dir/file.TXT", "TXT"}, {"folder.pkg/", "pkg"},
-        {"", ""},
+        {"report.pdf", "pdf"}, {"archive.tar.gz", "gz"}, {"README", ""},         {".profile", ""}, {"trailing.", ""},
+        {"dir.d/file", ""},    {"dir/file.TXT", "TXT"},  {"folder.pkg/", "pkg"}, {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(pathExtension(c.name), c.extension) << c.name;
 }
