@@ -4,6 +4,9 @@
 // times one transfer of ours and one of curl's. Counters:
 //   - ours_s, curl_s: seconds per transfer; vs_curl: ours over curl's
 //     (target: within 1.5);
+//   - ours_cpu_s, curl_cpu_s: processor time per transfer (user and system),
+//     of this process and of the curl process: on loopback the service sets
+//     the pace, so this is where the clients' own cost shows;
 //   - rss_growth_MiB: how far this process's resident memory rose above where
 //     it stood when our transfer began (peak, VmHWM after resetting it through
 //     /proc/self/clear_refs; target: under 32 MiB): the file must stream, not
@@ -17,6 +20,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,7 +50,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t fileBytes = std::size_t{256} * 1024 * 1024;
 constexpr const char* fileMime = "application/octet-stream";
-constexpr double mebibyte = 1024.0 * 1024.0;
 
 // What the parent needs of the service in the child.
 struct ServiceURLs {
@@ -169,22 +172,39 @@ bool resetPeak() {
     return static_cast<bool>(clear);
 }
 
-// Runs the curl program; its exit status (127 when it cannot start).
-int runCurl(std::vector<std::string> arguments) {
+double seconds(const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; }
+
+double processorSeconds(const rusage& usage) { return seconds(usage.ru_utime) + seconds(usage.ru_stime); }
+
+double ownProcessorSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return processorSeconds(usage);
+}
+
+struct CurlRun {
+    int status = 0;  // exit status; 127 when it cannot start
+    double processorSeconds = 0;
+};
+
+CurlRun runCurl(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "curl");
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     pid_t child = 0;
-    if (::posix_spawnp(&child, "curl", nullptr, nullptr, argv.data(), environ) != 0) return 127;
+    if (::posix_spawnp(&child, "curl", nullptr, nullptr, argv.data(), environ) != 0) return {127, 0};
     int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128, processorSeconds(usage)};
 }
 
 struct Totals {
     double ours = 0;
     double curl = 0;
+    double oursProcessor = 0;
+    double curlProcessor = 0;
     std::int64_t peakGrowthKiB = 0;
 };
 
@@ -193,6 +213,7 @@ template <typename Ours, typename Theirs>
 bool measure(benchmark::State& state, Totals& totals, Ours ours, Theirs theirs) {
     const bool peakReset = resetPeak();
     const std::int64_t before = statusKiB("VmRSS");
+    const double processorBefore = ownProcessorSeconds();
     const auto start = Clock::now();
     try {
         ours();
@@ -201,16 +222,18 @@ bool measure(benchmark::State& state, Totals& totals, Ours ours, Theirs theirs) 
         return false;
     }
     const double oursSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    totals.oursProcessor += ownProcessorSeconds() - processorBefore;
     const std::int64_t peak = peakReset ? statusKiB("VmHWM") : statusKiB("VmRSS");
     totals.peakGrowthKiB = std::max(totals.peakGrowthKiB, peak - before);
     totals.ours += oursSeconds;
     state.SetIterationTime(oursSeconds);
 
     const auto curlStart = Clock::now();
-    const int status = theirs();
+    const CurlRun run = theirs();
     totals.curl += std::chrono::duration<double>(Clock::now() - curlStart).count();
-    if (status != 0) {
-        state.SkipWithError(("the curl program failed with status " + std::to_string(status)).c_str());
+    totals.curlProcessor += run.processorSeconds;
+    if (run.status != 0) {
+        state.SkipWithError(("the curl program failed with status " + std::to_string(run.status)).c_str());
         return false;
     }
     return true;
@@ -221,6 +244,8 @@ void report(benchmark::State& state, const Totals& totals) {
     state.counters["ours_s"] = totals.ours / iterations;
     state.counters["curl_s"] = totals.curl / iterations;
     state.counters["vs_curl"] = totals.ours / totals.curl;
+    state.counters["ours_cpu_s"] = totals.oursProcessor / iterations;
+    state.counters["curl_cpu_s"] = totals.curlProcessor / iterations;
     state.counters["rss_growth_MiB"] = static_cast<double>(totals.peakGrowthKiB) / 1024.0;
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fileBytes));
 }
@@ -235,7 +260,9 @@ void BM_Download(benchmark::State& state) {
         std::optional<fs::path> file;
         const bool ran = measure(
             state, totals, [&] { file = transfers().download(url, into, orvel::fp::Progress::make(100)); },
-            [&] { return runCurl({"-s", "-f", "-o", curlFile.string(), url.text}); });
+            [&] {
+                return runCurl({"-s", "-f", "-o", curlFile.string(), url.text});
+            });
         if (!ran) return;
         const bool complete = fs::file_size(*file) == fileBytes && fs::file_size(curlFile) == fileBytes;
         fs::remove(*file);
