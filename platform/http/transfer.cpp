@@ -1,10 +1,14 @@
 #include "platform/http/transfer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <optional>
 #include <stdexcept>
 #include <stop_token>
+#include <system_error>
 #include <utility>
 
 #include "common/concurrency/cancellation.h"
@@ -40,6 +44,12 @@ struct Transfer::Impl {
     std::string redirectProtocols;
     HeaderList requestHeaders;
     std::optional<std::string_view> body;
+    struct BodyFile {
+        int fd = -1;
+        std::uint64_t size = 0;
+        std::uint64_t offset = 0;  // of the next byte to send
+    };
+    std::optional<BodyFile> bodyFile;
     BodySink sink;
     ProgressObserver observer;
 
@@ -63,6 +73,8 @@ struct Transfer::Impl {
 
     static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* self) noexcept;
     static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* self) noexcept;
+    static std::size_t onRead(char* buffer, std::size_t size, std::size_t count, void* self) noexcept;
+    static int onSeek(void* self, curl_off_t offset, int origin) noexcept;
     static int onProgress(void* self, curl_off_t toReceive, curl_off_t received, curl_off_t toSend,
                           curl_off_t sent) noexcept;
 };
@@ -114,7 +126,16 @@ void Transfer::Impl::configure() {
 }
 
 void Transfer::Impl::configureMethodAndBody() {
-    if (body) {
+    if (bodyFile) {
+        // libcurl's upload mode is a PUT; any other method keeps its name.
+        set(CURLOPT_UPLOAD, 1L);
+        set(CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(bodyFile->size));
+        set(CURLOPT_READFUNCTION, &Impl::onRead);
+        set(CURLOPT_READDATA, this);
+        set(CURLOPT_SEEKFUNCTION, &Impl::onSeek);
+        set(CURLOPT_SEEKDATA, this);
+        if (method != "PUT") set(CURLOPT_CUSTOMREQUEST, method.c_str());
+    } else if (body) {
         set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
         set(CURLOPT_POSTFIELDS, body->empty() ? "" : body->data());
         if (method != "POST") set(CURLOPT_CUSTOMREQUEST, method.c_str());
@@ -180,6 +201,36 @@ std::size_t Transfer::Impl::onBody(char* data, std::size_t size, std::size_t cou
     return length;
 }
 
+std::size_t Transfer::Impl::onRead(char* buffer, std::size_t size, std::size_t count, void* self) noexcept {
+    auto& transfer = *static_cast<Impl*>(self);
+    BodyFile& file = *transfer.bodyFile;
+    const std::uint64_t wanted = std::min<std::uint64_t>(size * count, file.size - file.offset);
+    if (wanted == 0) return 0;
+    ssize_t got = 0;
+    do {
+        got = ::pread(file.fd, buffer, wanted, static_cast<off_t>(file.offset));
+    } while (got < 0 && errno == EINTR);
+    try {
+        if (got < 0) throw std::system_error(errno, std::generic_category(), "reading the request body");
+        // A file cut short since its size was taken: sending less than announced
+        // would leave the server waiting for the rest.
+        if (got == 0) throw TransferError(TransferError::Kind::failed, "request body ended early");
+    } catch (...) {
+        transfer.callbackFailure = std::current_exception();
+        return CURL_READFUNC_ABORT;
+    }
+    file.offset += static_cast<std::uint64_t>(got);
+    return static_cast<std::size_t>(got);
+}
+
+int Transfer::Impl::onSeek(void* self, curl_off_t offset, int origin) noexcept {
+    auto& file = *static_cast<Impl*>(self)->bodyFile;
+    // libcurl rewinds to send the body again after a redirect.
+    if (origin != SEEK_SET || offset < 0 || static_cast<std::uint64_t>(offset) > file.size) return CURL_SEEKFUNC_FAIL;
+    file.offset = static_cast<std::uint64_t>(offset);
+    return CURL_SEEKFUNC_OK;
+}
+
 int Transfer::Impl::onProgress(void* self, curl_off_t toReceive, curl_off_t received, curl_off_t toSend,
                                curl_off_t sent) noexcept {
     constexpr int stop = 1;
@@ -233,7 +284,15 @@ Transfer::Transfer(Transfer&&) noexcept = default;
 Transfer& Transfer::operator=(Transfer&&) noexcept = default;
 Transfer::~Transfer() = default;
 
-void Transfer::setBody(std::string_view bytes) { impl_->body = bytes; }
+void Transfer::setBody(std::string_view bytes) {
+    impl_->bodyFile.reset();
+    impl_->body = bytes;
+}
+
+void Transfer::setBodyFile(int fd, std::uint64_t size) {
+    impl_->body.reset();
+    impl_->bodyFile = Impl::BodyFile{fd, size, 0};
+}
 void Transfer::setBodySink(BodySink sink) { impl_->sink = std::move(sink); }
 void Transfer::setProgressObserver(ProgressObserver observer) { impl_->observer = std::move(observer); }
 

@@ -37,7 +37,9 @@ struct ResponseHead {
 // - TransferError (body too large, "response body too large") beyond the
 //   session's cap;
 // - TransferError (failed) with libcurl's description of any other failure
-//   (never the URL or a header value);
+//   (never the URL or a header value), or "request body ended early" when a
+//   body file holds fewer bytes than announced;
+// - std::system_error with the errno of a failed read of a body file;
 // - whatever the body sink or progress observer throws.
 class Transfer {
 public:
@@ -50,6 +52,12 @@ public:
 
     // The request body; `bytes` must stay valid until perform() returns.
     void setBody(std::string_view bytes);
+    // Streams the request body from an open file: `size` bytes from its start,
+    // read with pread (the descriptor's offset is neither used nor moved), so
+    // the body is never held in memory and can be sent again on a redirect.
+    // `fd` must stay open until perform() returns. Replaces a body set before,
+    // as setBody replaces this one.
+    void setBodyFile(int fd, std::uint64_t size);
     // Receives the response body chunk by chunk; without one it is dropped.
     void setBodySink(BodySink sink);
     // Called as bytes move (and about once a second while waiting); may throw to stop.
