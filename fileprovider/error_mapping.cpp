@@ -43,12 +43,12 @@ fp::Error ErrorMapping::fileProviderError(std::exception_ptr error) const noexce
                 return recorded(Problem::quota,
                                 makeError(fp::FileProviderCode::insufficientQuota, text("problem.quota")));
             case Kind::server:
-                if (driveError.status() >= 500) return recorded(Problem::other, fp::Error::fileProvider(serverUnreachable));
+                if (driveError.status() >= 500)
+                    return recorded(Problem::other, fp::Error::fileProvider(serverUnreachable));
                 return recorded(Problem::other, makeError(cannotSynchronize, text("problem.other")));
             case Kind::transport: return recorded(Problem::offline, fp::Error::fileProvider(serverUnreachable));
             case Kind::notSignedIn:
-                return recorded(Problem::notSignedIn,
-                                fp::Error::fileProvider(fp::FileProviderCode::notAuthenticated));
+                return recorded(Problem::notSignedIn, fp::Error::fileProvider(fp::FileProviderCode::notAuthenticated));
             case Kind::planRequired:
                 return recorded(Problem::planRequired, makeError(cannotSynchronize, text("problem.planRequired")));
             case Kind::tooLarge:

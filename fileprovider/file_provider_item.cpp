@@ -18,9 +18,8 @@ struct Overloaded : Cases... {
 // takes its extension's type, else its MIME type's, else plain data.
 fp::ContentType serviceItemType(const DriveItem& item) {
     const std::string_view extension = pathExtension(item.name);
-    const auto byExtension = extension.empty()
-                                 ? std::nullopt
-                                 : fp::ContentType::fromFilenameExtension(extension, fp::ContentType::data());
+    const auto byExtension =
+        extension.empty() ? std::nullopt : fp::ContentType::fromFilenameExtension(extension, fp::ContentType::data());
     if (item.kind == ItemKind::folder) {
         if (byExtension && byExtension->conforms(fp::ContentType::package())) return *byExtension;
         return fp::ContentType::folder();
