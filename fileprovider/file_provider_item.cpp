@@ -13,6 +13,9 @@ template <typename... Cases>
 struct Overloaded : Cases... {
     using Cases::operator()...;
 };
+// Clang 14 does not deduce an aggregate's arguments by itself.
+template <typename... Cases>
+Overloaded(Cases...) -> Overloaded<Cases...>;
 
 // A folder is a package when its extension names a package type; a file
 // takes its extension's type, else its MIME type's, else plain data.
