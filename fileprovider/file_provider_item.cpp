@@ -13,6 +13,7 @@ template <typename... Cases>
 struct Overloaded : Cases... {
     using Cases::operator()...;
 };
+// Clang 14 does not deduce an aggregate's arguments by itself.
 template <typename... Cases>
 Overloaded(Cases...) -> Overloaded<Cases...>;
 
