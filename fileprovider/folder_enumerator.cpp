@@ -36,11 +36,13 @@ struct FolderEnumerator::Work {
         fp::ItemList items;
         try {
             ListPage page = listing();
-            for (DriveItem& listed : page.items) {
-                if (listed.isTrashed()) continue;
-                store->upsert(listed);
-                items.push_back(std::make_shared<FileProviderItem>(std::move(listed), supportsEviction));
+            std::erase_if(page.items, [](const DriveItem& listed) { return listed.isTrashed(); });
+            for (const DriveItem& listed : page.items) {
+                items.push_back(std::make_shared<FileProviderItem>(listed, supportsEviction));
             }
+            // One save for the whole listing: a save per item rewrites a large
+            // index file once for every item of a folder.
+            store->upsert(std::move(page.items));
         } catch (...) {
             finishWithFailure(gate, errors, observer, std::current_exception());
             return;

@@ -102,6 +102,12 @@ SyncPage IndexStore::fetchAndApply(Space space, std::int64_t from, PageItems ite
     } inFlight(*this);
 
     SyncPage page = api_.sync(space, from);
+    {
+        // An idle feed answers every pass with an empty page; rewriting a large
+        // index file for it would cost far more than the request.
+        std::lock_guard lock(mutex_);
+        if (!index_->isChangedBy(page, space, from)) return page;
+    }
     change(page.items.size(), [&](ItemIndex& index) {
         if (auto kept = recentDeletions_.withoutDeleted(space, page)) page = std::move(*kept);
         recentDeletions_.record(space, page);
@@ -118,6 +124,13 @@ SyncPage IndexStore::fetchAndApply(Space space, std::int64_t from, PageItems ite
 
 void IndexStore::upsert(DriveItem item) {
     change(1, [&](ItemIndex& index) { index.upsert(std::move(item)); });
+    saveLatest();
+}
+
+void IndexStore::upsert(std::vector<DriveItem> items) {
+    change(items.size(), [&](ItemIndex& index) {
+        for (DriveItem& item : items) index.upsert(std::move(item));
+    });
     saveLatest();
 }
 

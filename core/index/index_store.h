@@ -52,6 +52,8 @@ public:
 
     // Stores one item unless the stored one has a higher version, then saves.
     void upsert(DriveItem item);
+    // The same for each of `items` in order, saved once.
+    void upsert(std::vector<DriveItem> items);
     // Drops one item, then saves.
     void remove(std::string_view id);
     // Empties the index and deletes the file; nothing is written until the next change.
@@ -59,7 +61,8 @@ public:
 
 private:
     enum class PageItems { returned, movedIntoIndex };
-    // One request outside the lock, its page applied under it (not saved).
+    // One request outside the lock, its page applied under it (not saved). A
+    // page that changes nothing (an idle feed) is not a change to save.
     // Returns the page as applied; without its items when they were moved
     // into the index.
     SyncPage fetchAndApply(Space space, std::int64_t from, PageItems items);

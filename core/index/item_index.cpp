@@ -11,11 +11,15 @@ bool isChild(const DriveItem& item, const ItemRef& parent) {
     return !item.parentId && item.space == parent.spaceFolder();
 }
 
+// Behind `from`, the feed between the stored cursor and `from` is unseen.
+bool movesCursor(const SyncAnchor& cursor, const SyncPage& page, Space space, std::int64_t from) {
+    return cursor[space] >= from && page.cursor > cursor[space];
+}
+
 // What follows the items of a page: its deletions, then the cursor.
 void applyAfterItems(ItemIndex& index, const SyncPage& page, Space space, std::int64_t from) {
     for (const std::string& id : page.deleted) index.remove(id);
-    // Behind `from`, the feed between the stored cursor and `from` is unseen.
-    if (index.cursor[space] >= from) index.cursor = index.cursor.advanced(space, page.cursor);
+    if (movesCursor(index.cursor, page, space, from)) index.cursor = index.cursor.advanced(space, page.cursor);
 }
 
 }  // namespace
@@ -65,6 +69,10 @@ void ItemIndex::apply(const SyncPage& page, Space space, std::int64_t from) {
 void ItemIndex::apply(SyncPage&& page, Space space, std::int64_t from) {
     for (DriveItem& item : page.items) upsert(std::move(item));
     applyAfterItems(*this, page, space, from);
+}
+
+bool ItemIndex::isChangedBy(const SyncPage& page, Space space, std::int64_t from) const {
+    return !page.items.empty() || !page.deleted.empty() || movesCursor(cursor, page, space, from);
 }
 
 void ItemIndex::upsert(DriveItem item) {

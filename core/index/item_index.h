@@ -48,6 +48,9 @@ struct ItemIndex {
     void apply(const SyncPage& page, Space space, std::int64_t from);
     // The same, moving the page's items into the index instead of copying them.
     void apply(SyncPage&& page, Space space, std::int64_t from);
+    // Whether applying the page can change anything: it brings items or
+    // deletions, or moves the space's cursor.
+    [[nodiscard]] bool isChangedBy(const SyncPage& page, Space space, std::int64_t from) const;
     // Stores one item unless the stored one has a higher version.
     void upsert(DriveItem item);
     void remove(std::string_view id);

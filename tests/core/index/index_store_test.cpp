@@ -325,6 +325,40 @@ TEST_F(IndexStoreTest, EveryChangeSavesEvenWhenNothingChanged) {
     EXPECT_EQ(onDisk(), ItemIndex());
 }
 
+TEST_F(IndexStoreTest, AnIdleFeedDoesNotRewriteTheFile) {
+    auto gated = std::make_shared<GatedIndexFile>(indexFile);
+    transport->answer(200, pageJSON(5, false, {file("a")}));
+    IndexStore store = makeStore(gated);
+    store.catchUp(Space::personal);
+    ASSERT_EQ(gated->written().size(), 1u);
+
+    // The same cursor, nothing in it: nothing to save, by catch-up or by page.
+    transport->answer(200, pageJSON(5, false)).answer(200, pageJSON(5, false)).answer(200, pageJSON(3, false));
+    store.catchUp(Space::personal);
+    EXPECT_EQ(store.page(Space::personal, 5), (SyncPage{5, false, {}, {}}));
+    store.page(Space::personal, 5);
+    EXPECT_EQ(gated->written().size(), 1u);
+
+    // A page that only moves the cursor is saved.
+    transport->answer(200, pageJSON(9, false));
+    store.page(Space::personal, 5);
+    EXPECT_EQ(gated->written().size(), 2u);
+    EXPECT_EQ(onDisk().cursor.personal, 9);
+}
+
+TEST_F(IndexStoreTest, UpsertingAListSavesOnceWithEveryItem) {
+    auto gated = std::make_shared<GatedIndexFile>(indexFile);
+    IndexStore store = makeStore(gated);
+    store.upsert(file("b", 5));
+    store.upsert(std::vector<DriveItem>{file("a"), file("b", 2), file("c")});
+
+    ASSERT_EQ(gated->written().size(), 2u);
+    const ItemIndex saved = onDisk();
+    EXPECT_EQ(saved.items.size(), 3u);
+    EXPECT_EQ(saved.items.at("b").version, 5) << "the higher version still wins";
+    EXPECT_EQ(saved, *store.snapshot());
+}
+
 TEST_F(IndexStoreTest, AFileThatCannotBeWrittenLeavesTheIndexInMemoryWorking) {
     std::filesystem::create_directories(indexFile / "in-the-way");
     IndexStore store = makeStore();
