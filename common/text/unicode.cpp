@@ -337,6 +337,15 @@ std::string uppercased(std::string_view text) { return mapCase(text, Case::upper
 
 std::string lowercased(std::string_view text) { return mapCase(text, Case::lower); }
 
+std::string currentTimeZoneID() {
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
+    icu::UnicodeString id;
+    if (zone) zone->getID(id);
+    std::string text;
+    id.toUTF8String(text);
+    return text.empty() ? std::string("Etc/Unknown") : text;
+}
+
 DateParts dateParts(std::chrono::system_clock::time_point instant, std::string_view timeZoneID) {
     const auto idText = icu::UnicodeString::fromUTF8(piece(timeZoneID));
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(idText));

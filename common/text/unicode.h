@@ -97,4 +97,8 @@ struct DateParts {
 // calendar cannot supply is 0.
 [[nodiscard]] DateParts dateParts(std::chrono::system_clock::time_point instant, std::string_view timeZoneID);
 
+// The IANA id of this computer's time zone (from TZ or the system's
+// setting), "Etc/Unknown" when it cannot be told.
+[[nodiscard]] std::string currentTimeZoneID();
+
 }  // namespace orvel::unicode

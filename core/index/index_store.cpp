@@ -139,6 +139,13 @@ void IndexStore::remove(std::string_view id) {
     saveLatest();
 }
 
+void IndexStore::remove(const std::vector<std::string>& ids) {
+    change(0, [&](ItemIndex& index) {
+        for (const std::string& id : ids) index.remove(id);
+    });
+    saveLatest();
+}
+
 void IndexStore::reset() {
     auto empty = std::make_shared<ItemIndex>();
     {

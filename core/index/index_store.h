@@ -56,6 +56,8 @@ public:
     void upsert(std::vector<DriveItem> items);
     // Drops one item, then saves.
     void remove(std::string_view id);
+    // Drops each of `ids`, saved once.
+    void remove(const std::vector<std::string>& ids);
     // Empties the index and deletes the file; nothing is written until the next change.
     void reset();
 

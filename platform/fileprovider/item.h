@@ -90,6 +90,22 @@ struct TemplateItem final : Item {
     std::optional<Date> modified;
     ContentPolicy policy = ContentPolicy::inherited;
 
+    // Every answer of `item`, kept: work that outlives a call keeps its item this way.
+    [[nodiscard]] static TemplateItem copyOf(const Item& item) {
+        TemplateItem copy;
+        copy.identifier = item.itemIdentifier();
+        copy.parentIdentifier = item.parentItemIdentifier();
+        copy.name = item.filename();
+        copy.type = item.contentType();
+        copy.capabilityBits = item.capabilities();
+        copy.version = item.itemVersion();
+        copy.size = item.documentSize();
+        copy.created = item.creationDate();
+        copy.modified = item.contentModificationDate();
+        copy.policy = item.contentPolicy();
+        return copy;
+    }
+
     [[nodiscard]] ItemIdentifier itemIdentifier() const override { return identifier; }
     [[nodiscard]] ItemIdentifier parentItemIdentifier() const override { return parentIdentifier; }
     [[nodiscard]] std::string filename() const override { return name; }

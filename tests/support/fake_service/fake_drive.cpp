@@ -97,6 +97,18 @@ FakeItem FakeDrive::trash(const std::string& id) {
     return found->second.item;
 }
 
+FakeItem FakeDrive::restore(const std::string& id) {
+    std::lock_guard lock(mutex_);
+    const auto found = entries_.find(id);
+    if (found == entries_.end()) throw DriveFailure::notFound("no such item");
+    Entry& entry = found->second;
+    if (!entry.item.isTrashed()) return entry.item;
+    entry.item.trashedAt.reset();
+    entry.item.version += 1;
+    touch(entry);
+    return entry.item;
+}
+
 void FakeDrive::deletePermanently(const std::string& id) {
     std::lock_guard lock(mutex_);
     if (!entries_.contains(id)) throw DriveFailure::notFound("no such item");

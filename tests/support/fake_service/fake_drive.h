@@ -68,6 +68,8 @@ public:
     FakeItem rename(const std::string& id, const std::string& name);
     FakeItem move(const std::string& id, const std::optional<std::string>& parentId);
     FakeItem trash(const std::string& id);
+    // Takes one item out of the trash, as the web does; its contents stay where they are.
+    FakeItem restore(const std::string& id);
     // Removes the item (and a folder's contents) for good: the feed lists it under "deleted".
     void deletePermanently(const std::string& id);
 
