@@ -69,9 +69,9 @@ struct ServiceURLs {
         const orvel::fake::FakeItem item = drive.addFile("personal", "large.bin", std::move(bytes), {}, fileMime);
         const orvel::fake::UploadStart upload =
             drive.startUpload("personal", "sent.bin", {}, static_cast<std::int64_t>(fileBytes), fileMime);
-        const std::string lines = service.baseURL() + "\n" + service.baseURL() + orvel::fake::kSignedDownloadPath +
+        const std::string lines = service.baseURL() + "\n" + service.baseURL() + orvel::fake::signedDownloadPath +
                                   drive.downloadToken(item.id) + "\n" + service.baseURL() +
-                                  orvel::fake::kSignedUploadPath + upload.token + "\n";
+                                  orvel::fake::signedUploadPath + upload.token + "\n";
         if (::write(report, lines.data(), lines.size()) != static_cast<ssize_t>(lines.size())) _exit(1);
         ::close(report);
         char ignored = 0;

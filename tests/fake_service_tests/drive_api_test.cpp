@@ -104,9 +104,9 @@ TEST_F(FakeServiceDriveAPITest, UploadsBeyondTheQuotaOrTheSizeLimitAreRefused) {
                   {{"error", "quota_exceeded"}, {"message", "not enough storage left"}, {"used", 6}, {"quota", 10}}));
     EXPECT_EQ(startUpload("four.txt", 4).status, 200);
 
-    service.drive().setQuota(kMaxFileSize * 2);
-    EXPECT_EQ(startUpload("huge.bin", kMaxFileSize + 1).status, 413);
-    EXPECT_EQ(startUpload("limit.bin", kMaxFileSize).status, 200);
+    service.drive().setQuota(maxServiceFileSize * 2);
+    EXPECT_EQ(startUpload("huge.bin", maxServiceFileSize + 1).status, 413);
+    EXPECT_EQ(startUpload("limit.bin", maxServiceFileSize).status, 200);
 }
 
 TEST_F(FakeServiceDriveAPITest, ContentReplacementBumpsTheVersionOnlyWithTheMatchingKey) {

@@ -67,7 +67,7 @@ TEST_F(FailureSwitchesTest, DelayedRequestIsServedNormallyAfterwards) {
 
 TEST(FakeDriveServiceLifetime, StoppingDoesNotWaitForADelayedRequest) {
     auto service = std::make_unique<FakeDriveService>();
-    service->failures().delayNext(FailureSwitches::kAlways, std::chrono::hours(1));
+    service->failures().delayNext(FailureSwitches::always, std::chrono::hours(1));
     httplib::Client client(service->baseURL());
     client.set_read_timeout(0, 200'000);
     EXPECT_FALSE(client.Get("/api/drive/usage"));

@@ -106,7 +106,7 @@ protected:
     // A signed URL that serves `bytes`.
     URL downloadURL(std::string bytes) {
         const fake::FakeItem item = service.drive().addFile("personal", nextName(), std::move(bytes));
-        return parsed(service.baseURL() + fake::kSignedDownloadPath + service.drive().downloadToken(item.id));
+        return parsed(service.baseURL() + fake::signedDownloadPath + service.drive().downloadToken(item.id));
     }
 
     struct UploadTarget {
@@ -116,7 +116,7 @@ protected:
     // A signed URL that takes `size` bytes of `mime` for a new item.
     UploadTarget uploadTarget(std::int64_t size, const std::string& mime) {
         const fake::UploadStart start = service.drive().startUpload("personal", nextName(), std::nullopt, size, mime);
-        return {start.item.id, parsed(service.baseURL() + fake::kSignedUploadPath + start.token)};
+        return {start.item.id, parsed(service.baseURL() + fake::signedUploadPath + start.token)};
     }
 
     fs::path localFile(const std::string& bytes) {
@@ -169,7 +169,7 @@ TEST_F(TransfersTest, UploadSucceedsOnEverySuccessStatusOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         const UploadTarget target = uploadTarget(4, "application/octet-stream");
-        service.failures().failNext(1, c.status, c.body, fake::kSignedUploadPath);
+        service.failures().failNext(1, c.status, c.body, fake::signedUploadPath);
         const auto progress = callerProgress();
 
         const auto error = thrown<DriveError>(
@@ -246,11 +246,11 @@ TEST_F(TransfersTest, DownloadFailureStatusLeavesNoFile) {
         {"missing item",
          [&] {
              const URL url = downloadURL("gone");
-             service.failures().failNext(1, 404, R"({"error":"not_found"})", fake::kSignedDownloadPath);
+             service.failures().failNext(1, 404, R"({"error":"not_found"})", fake::signedDownloadPath);
              return url;
          },
          404},
-        {"unknown signature", [&] { return parsed(service.baseURL() + fake::kSignedDownloadPath + "forged"); }, 403},
+        {"unknown signature", [&] { return parsed(service.baseURL() + fake::signedDownloadPath + "forged"); }, 403},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,7 +309,7 @@ TEST_F(TransfersTest, SignedURLsOtherThanHTTPAreRefusedBeforeAnyIO) {
         "ftp://127.0.0.1:" + port + "/storage/download/TOKEN",
         "gopher://127.0.0.1:" + port + "/TOKEN",
         // Credentials in a URL would travel as an Authorization header.
-        "http://user:TOKEN@127.0.0.1:" + port + fake::kSignedUploadPath + start.token,
+        "http://user:TOKEN@127.0.0.1:" + port + fake::signedUploadPath + start.token,
     };
     const OpenWatch secretWatch(secret);
     const OpenWatch sourceWatch(source);

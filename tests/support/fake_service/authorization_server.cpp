@@ -13,7 +13,7 @@ namespace orvel::fake {
 
 namespace {
 
-constexpr std::chrono::minutes kCodeLifetime{10};
+constexpr std::chrono::minutes codeLifetime{10};
 
 // "http://127.0.0.1[:port]/path" without its port; none for anything else.
 // Loopback redirects may use any port (RFC 8252, section 7.3).
@@ -123,12 +123,12 @@ std::string AuthorizationServer::authorize(const std::map<std::string, std::stri
     if (!challenge || challenge->empty() || get("code_challenge_method") != "S256") {
         return error("invalid_request", "PKCE with S256 is required");
     }
-    const std::string scope = get("scope").value_or(kScope);
+    const std::string scope = get("scope").value_or(defaultScope);
     if (!validScope(scope)) return error("invalid_scope", "unknown scope");
     if (deny_) return error("access_denied", "The user denied access");
 
     const std::string code = randomToken();
-    codes_[code] = {*clientId, *redirectURI, *challenge, scope, clock_.now() + kCodeLifetime, std::nullopt};
+    codes_[code] = {*clientId, *redirectURI, *challenge, scope, clock_.now() + codeLifetime, std::nullopt};
     return redirectWith({{"code", code}});
 }
 

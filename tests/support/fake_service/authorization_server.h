@@ -47,7 +47,7 @@ enum class BearerVerdict { valid, missing, invalid, insufficientScope };
 // thrown as OAuthFailure. Thread-safe.
 class AuthorizationServer {
 public:
-    static constexpr const char* kScope = "drive offline_access";
+    static constexpr const char* defaultScope = "drive offline_access";
 
     explicit AuthorizationServer(const ServiceClock& clock);
 
@@ -72,7 +72,7 @@ public:
     // For tests that skip the browser: registers a client (unless one is
     // given) and hands out tokens as the code exchange would.
     IssuedTokens issueTokens(const std::optional<std::string>& clientId = std::nullopt,
-                             const std::string& scope = kScope);
+                             const std::string& scope = defaultScope);
     void setAccessTokenLifetime(std::chrono::seconds lifetime);
     // The user's answer on the authorization page: approve (default) or deny.
     void setDenyAuthorization(bool deny);

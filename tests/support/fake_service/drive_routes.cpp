@@ -97,7 +97,7 @@ void addDriveRoutes(RouteTable& routes, FakeDrive& drive, const AuthorizationSer
         const UploadStart start =
             drive.startUpload(requiredText(body, "space"), requiredText(body, "name"), newParent(body),
                               requiredInteger(body, "size"), requiredText(body, "mime"));
-        return nlohmann::json{{"item", itemJSON(start.item)}, {"url", baseURL + kSignedUploadPath + start.token}};
+        return nlohmann::json{{"item", itemJSON(start.item)}, {"url", baseURL + signedUploadPath + start.token}};
     });
     add("POST", "/uploads/{}/complete", [&drive](const httplib::Request& request, const Captures& captures) {
         jsonObjectBody(request);
@@ -107,7 +107,7 @@ void addDriveRoutes(RouteTable& routes, FakeDrive& drive, const AuthorizationSer
         const nlohmann::json body = jsonObjectBody(request);
         const ContentStart start =
             drive.startContent(captures[0], requiredInteger(body, "size"), requiredText(body, "mime"));
-        return nlohmann::json{{"key", start.key}, {"url", baseURL + kSignedUploadPath + start.token}};
+        return nlohmann::json{{"key", start.key}, {"url", baseURL + signedUploadPath + start.token}};
     });
     add("POST", "/items/{}/content/complete", [&drive](const httplib::Request& request, const Captures& captures) {
         const nlohmann::json body = jsonObjectBody(request);
@@ -126,7 +126,7 @@ void addDriveRoutes(RouteTable& routes, FakeDrive& drive, const AuthorizationSer
         return envelope(drive.trash(captures[0]));
     });
     add("GET", "/items/{}/url", [&drive, baseURL](const httplib::Request&, const Captures& captures) {
-        return nlohmann::json{{"url", baseURL + kSignedDownloadPath + drive.downloadToken(captures[0])}};
+        return nlohmann::json{{"url", baseURL + signedDownloadPath + drive.downloadToken(captures[0])}};
     });
 }
 
@@ -148,12 +148,12 @@ void addStorageRoutes(RouteTable& routes, FakeDrive& drive) {
             };
         };
     routes.add(
-        "PUT", std::string(kSignedUploadPath) + "{}",
+        "PUT", std::string(signedUploadPath) + "{}",
         signedOnly([&drive](const httplib::Request& request, httplib::Response& response, const std::string& token) {
             drive.receiveUpload(token, request.body, request.get_header_value("Content-Type"));
             response.status = 200;
         }));
-    routes.add("GET", std::string(kSignedDownloadPath) + "{}",
+    routes.add("GET", std::string(signedDownloadPath) + "{}",
                signedOnly([&drive](const httplib::Request&, httplib::Response& response, const std::string& token) {
                    const Download download = drive.download(token);
                    response.status = 200;

@@ -9,8 +9,8 @@
 namespace orvel::fake {
 
 // Where signed URLs point; the token is the last path segment.
-inline constexpr const char* kSignedUploadPath = "/storage/upload/";
-inline constexpr const char* kSignedDownloadPath = "/storage/download/";
+inline constexpr const char* signedUploadPath = "/storage/upload/";
+inline constexpr const char* signedDownloadPath = "/storage/download/";
 
 // The drive API under "/api/drive/": every request needs a valid bearer token.
 void addDriveRoutes(RouteTable& routes, FakeDrive& drive, const AuthorizationServer& auth, const std::string& baseURL);

@@ -28,7 +28,7 @@ std::optional<Misbehaviour> FailureSwitches::take(std::string_view path) {
     for (auto it = switches_.begin(); it != switches_.end(); ++it) {
         if (!path.starts_with(it->pathPrefix)) continue;
         Misbehaviour misbehaviour = it->misbehaviour;
-        if (it->remaining != kAlways && --it->remaining == 0) switches_.erase(it);
+        if (it->remaining != always && --it->remaining == 0) switches_.erase(it);
         return misbehaviour;
     }
     return std::nullopt;

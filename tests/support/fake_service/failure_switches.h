@@ -26,7 +26,7 @@ struct Misbehaviour {
 // Thread-safe.
 class FailureSwitches {
 public:
-    static constexpr int kAlways = std::numeric_limits<int>::max();
+    static constexpr int always = std::numeric_limits<int>::max();
 
     // Answers `status` with `body` (as JSON when it is not empty).
     void failNext(int count, int status, std::string body = {}, std::string pathPrefix = {});

@@ -23,7 +23,7 @@ void checkSpace(const std::string& space) {
 
 void checkSize(std::int64_t size) {
     if (size < 0) throw DriveFailure::badRequest("negative size");
-    if (size > kMaxFileSize) throw DriveFailure::tooLarge();
+    if (size > maxServiceFileSize) throw DriveFailure::tooLarge();
 }
 
 void checkUploadedSize(const std::string& bytes, std::int64_t announced) {
@@ -48,7 +48,7 @@ FakeItem FakeDrive::addFolder(const std::string& space, const std::string& name,
     checkSpace(space);
     checkName(name);
     checkParent(space, parentId);
-    return store(newItem(space, kFolder, name, parentId), {});
+    return store(newItem(space, folderKind, name, parentId), {});
 }
 
 FakeItem FakeDrive::addFile(const std::string& space, const std::string& name, std::string bytes,
@@ -57,7 +57,7 @@ FakeItem FakeDrive::addFile(const std::string& space, const std::string& name, s
     checkSpace(space);
     checkName(name);
     checkParent(space, parentId);
-    FakeItem item = newItem(space, kFile, name, parentId);
+    FakeItem item = newItem(space, fileKind, name, parentId);
     item.size = static_cast<std::int64_t>(bytes.size());
     item.mime = std::move(mime);
     return store(std::move(item), std::move(bytes));
@@ -230,7 +230,7 @@ UploadStart FakeDrive::startUpload(const std::string& space, const std::string& 
     checkParent(space, parentId);
     checkSize(size);
     checkNewSize(size, 0);
-    FakeItem item = newItem(space, kFile, name, parentId);
+    FakeItem item = newItem(space, fileKind, name, parentId);
     item.size = size;
     item.mime = mime;
     item.version = 0;

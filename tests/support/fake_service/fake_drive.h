@@ -15,7 +15,7 @@
 namespace orvel::fake {
 
 // The largest file the service accepts (5 GiB).
-inline constexpr std::int64_t kMaxFileSize = 5LL * 1024 * 1024 * 1024;
+inline constexpr std::int64_t maxServiceFileSize = 5LL * 1024 * 1024 * 1024;
 
 struct ChangePage {
     std::int64_t cursor = 0;

@@ -16,8 +16,8 @@ namespace orvel::fake {
 
 namespace {
 
-constexpr const char* kHost = "127.0.0.1";
-constexpr const char* kAnyPath = R"([\s\S]*)";
+constexpr const char* loopbackHost = "127.0.0.1";
+constexpr const char* anyPath = R"([\s\S]*)";
 
 RecordedRequest recorded(const httplib::Request& request) {
     RecordedRequest entry{request.method, request.target, std::string(rawPath(request.target)), {}, request.body};
@@ -42,12 +42,12 @@ FakeDriveService::FakeDriveService(Options options)
     // One request per connection: no idle keep-alive connection can hold up
     // the destructor, and every request is a fresh connection to drop.
     server_->set_keep_alive_max_count(1);
-    const int port = options.port == 0                            ? server_->bind_to_any_port(kHost)
-                     : server_->bind_to_port(kHost, options.port) ? options.port
-                                                                  : -1;
+    const int port = options.port == 0                                   ? server_->bind_to_any_port(loopbackHost)
+                     : server_->bind_to_port(loopbackHost, options.port) ? options.port
+                                                                         : -1;
     if (port <= 0) throw std::runtime_error("the fake service cannot bind to 127.0.0.1");
     port_ = static_cast<std::uint16_t>(port);
-    baseURL_ = std::string("http://") + kHost + ":" + std::to_string(port_);
+    baseURL_ = std::string("http://") + loopbackHost + ":" + std::to_string(port_);
 
     addDriveRoutes(*routes_, drive_, auth_, baseURL_);
     addStorageRoutes(*routes_, drive_);
@@ -56,12 +56,12 @@ FakeDriveService::FakeDriveService(Options options)
     const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
         handle(request, response);
     };
-    server_->Get(kAnyPath, handler);
-    server_->Post(kAnyPath, handler);
-    server_->Put(kAnyPath, handler);
-    server_->Patch(kAnyPath, handler);
-    server_->Delete(kAnyPath, handler);
-    server_->Options(kAnyPath, handler);
+    server_->Get(anyPath, handler);
+    server_->Post(anyPath, handler);
+    server_->Put(anyPath, handler);
+    server_->Patch(anyPath, handler);
+    server_->Delete(anyPath, handler);
+    server_->Options(anyPath, handler);
 
     thread_ = std::thread([this] {
         server_->listen_after_bind();

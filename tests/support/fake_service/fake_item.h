@@ -8,8 +8,8 @@ namespace orvel::fake {
 
 inline constexpr const char* personalSpace = "personal";
 inline constexpr const char* sharedSpace = "shared";
-inline constexpr const char* kFile = "file";
-inline constexpr const char* kFolder = "folder";
+inline constexpr const char* fileKind = "file";
+inline constexpr const char* folderKind = "folder";
 
 // One item of the fake drive, with exactly the fields the service puts on the
 // wire. Spaces and kinds are the wire texts ("personal"/"shared", "file"/"folder").
@@ -29,7 +29,7 @@ struct FakeItem {
     std::optional<std::string> owner;
     std::optional<std::string> createdBy;
 
-    bool isFolder() const { return kind == kFolder; }
+    bool isFolder() const { return kind == folderKind; }
     bool isTrashed() const { return trashedAt.has_value(); }
 
     bool operator==(const FakeItem&) const = default;
