@@ -107,8 +107,8 @@ protected:
         for (const std::string* output : {&result.out, &result.err}) {
             EXPECT_EQ(output->find(issued.accessToken), std::string::npos) << "the access token was printed";
             EXPECT_EQ(output->find(issued.refreshToken), std::string::npos) << "the refresh token was printed";
-            EXPECT_EQ(output->find(fake::kSignedDownloadPath), std::string::npos) << "a signed URL was printed";
-            EXPECT_EQ(output->find(fake::kSignedUploadPath), std::string::npos) << "a signed URL was printed";
+            EXPECT_EQ(output->find(fake::signedDownloadPath), std::string::npos) << "a signed URL was printed";
+            EXPECT_EQ(output->find(fake::signedUploadPath), std::string::npos) << "a signed URL was printed";
         }
         return result;
     }
