@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 
 namespace orvel::fake {
@@ -63,6 +64,26 @@ TEST_F(FailureSwitchesTest, DroppedConnectionGivesNoAnswerAtAll) {
 TEST_F(FailureSwitchesTest, DelayedRequestIsServedNormallyAfterwards) {
     service.failures().delayNext(1, std::chrono::milliseconds(20));
     EXPECT_EQ(wire.get("/api/drive/usage").status, 200);
+}
+
+TEST_F(FailureSwitchesTest, HeldRequestWaitsForItsReleaseThenIsServed) {
+    const auto held = service.failures().holdNext("/api/drive/usage");
+    auto answer = std::async(std::launch::async, [this] { return wire.get("/api/drive/usage"); });
+    ASSERT_TRUE(held->waitUntilHeld(std::chrono::seconds(10)));
+    EXPECT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    held->release();
+    EXPECT_EQ(answer.get().status, 200);
+    EXPECT_EQ(wire.get("/api/drive/usage").status, 200) << "only one request is held";
+}
+
+TEST(FakeDriveServiceLifetime, StoppingReleasesAHeldRequest) {
+    auto service = std::make_unique<FakeDriveService>();
+    const auto held = service->failures().holdNext();
+    httplib::Client client(service->baseURL());
+    auto answer = std::async(std::launch::async, [&client] { return client.Get("/api/drive/usage"); });
+    ASSERT_TRUE(held->waitUntilHeld(std::chrono::seconds(10)));
+    service.reset();  // would hang if the hold outlived the service
+    static_cast<void>(answer.get());
 }
 
 TEST(FakeDriveServiceLifetime, StoppingDoesNotWaitForADelayedRequest) {

@@ -3,19 +3,30 @@
 namespace orvel::fake {
 
 void FailureSwitches::failNext(int count, int status, std::string body, std::string pathPrefix) {
-    add(count, std::move(pathPrefix), {Misbehaviour::Kind::fail, status, std::move(body), {}});
+    add(count, std::move(pathPrefix), {Misbehaviour::Kind::fail, status, std::move(body), {}, {}});
 }
 
 void FailureSwitches::delayNext(int count, std::chrono::milliseconds delay, std::string pathPrefix) {
-    add(count, std::move(pathPrefix), {Misbehaviour::Kind::delay, 0, {}, delay});
+    add(count, std::move(pathPrefix), {Misbehaviour::Kind::delay, 0, {}, delay, {}});
+}
+
+std::shared_ptr<HeldRequest> FailureSwitches::holdNext(std::string pathPrefix) {
+    auto held = std::make_shared<HeldRequest>();
+    {
+        std::lock_guard lock(mutex_);
+        held_.push_back(held);
+        if (stopping_) held->release();
+    }
+    add(1, std::move(pathPrefix), {Misbehaviour::Kind::hold, 0, {}, {}, held});
+    return held;
 }
 
 void FailureSwitches::answerNotJSONNext(int count, std::string pathPrefix, int status) {
-    add(count, std::move(pathPrefix), {Misbehaviour::Kind::notJSON, status, {}, {}});
+    add(count, std::move(pathPrefix), {Misbehaviour::Kind::notJSON, status, {}, {}, {}});
 }
 
 void FailureSwitches::dropConnectionNext(int count, std::string pathPrefix) {
-    add(count, std::move(pathPrefix), {Misbehaviour::Kind::dropConnection, 0, {}, {}});
+    add(count, std::move(pathPrefix), {Misbehaviour::Kind::dropConnection, 0, {}, {}, {}});
 }
 
 void FailureSwitches::clear() {
@@ -40,11 +51,14 @@ void FailureSwitches::wait(std::chrono::milliseconds delay) {
 }
 
 void FailureSwitches::stop() {
+    std::vector<std::shared_ptr<HeldRequest>> held;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        held.swap(held_);
     }
     stopped_.notify_all();
+    for (const auto& request : held) request->release();
 }
 
 void FailureSwitches::add(int count, std::string pathPrefix, Misbehaviour misbehaviour) {

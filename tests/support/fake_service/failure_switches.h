@@ -3,21 +3,25 @@
 #include <chrono>
 #include <condition_variable>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tests/support/fake_service/held_request.h"
+
 namespace orvel::fake {
 
 // How one request misbehaves.
 struct Misbehaviour {
-    enum class Kind { fail, delay, notJSON, dropConnection };
+    enum class Kind { fail, delay, notJSON, dropConnection, hold };
     Kind kind = Kind::fail;
     int status = 500;                    // fail, notJSON
     std::string body;                    // fail
     std::chrono::milliseconds delay{0};  // delay: then the request is served normally
+    std::shared_ptr<HeldRequest> held;   // hold: then the request is served normally
 };
 
 // Switches that make the next requests fail, wait, answer garbage or hang up.
@@ -32,6 +36,9 @@ public:
     void failNext(int count, int status, std::string body = {}, std::string pathPrefix = {});
     // Holds each request for `delay` before serving it normally.
     void delayNext(int count, std::chrono::milliseconds delay, std::string pathPrefix = {});
+    // Holds the next request until the returned handle releases it (or the
+    // service stops), then serves it normally.
+    std::shared_ptr<HeldRequest> holdNext(std::string pathPrefix = {});
     // Answers `status` with a body that is not JSON.
     void answerNotJSONNext(int count, std::string pathPrefix = {}, int status = 200);
     // Closes the connection without any answer.
@@ -55,6 +62,7 @@ private:
     std::mutex mutex_;
     std::condition_variable stopped_;
     std::vector<Switch> switches_;
+    std::vector<std::shared_ptr<HeldRequest>> held_;  // released when the service stops
     bool stopping_ = false;
 };
 

@@ -103,6 +103,7 @@ void FakeDriveService::handle(const httplib::Request& request, httplib::Response
                 }
                 return;
             case Misbehaviour::Kind::delay: failures_.wait(misbehaviour->delay); break;
+            case Misbehaviour::Kind::hold: misbehaviour->held->hold(); break;
         }
     }
     try {
