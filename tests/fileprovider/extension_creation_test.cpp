@@ -203,9 +203,8 @@ TEST_F(ExtensionCreationTest, CancellingDuringATransferEndsAsUserCancelledAndLea
         std::uint32_t options;
     };
     const Case cases[] = {
-        {"upload of an empty file", fake::kSignedUploadPath, fileTemplate("space.personal", "new.txt"), std::nullopt,
-         0},
-        {"download to compare", fake::kSignedDownloadPath, fileTemplate("space.personal", "same.txt"), "1234",
+        {"upload of an empty file", fake::signedUploadPath, fileTemplate("space.personal", "new.txt"), std::nullopt, 0},
+        {"download to compare", fake::signedDownloadPath, fileTemplate("space.personal", "same.txt"), "1234",
          fp::CreateOption::mayAlreadyExist},
     };
     for (const Case& c : cases) {

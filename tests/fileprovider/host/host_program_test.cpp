@@ -212,8 +212,7 @@ TEST_F(HostProgramTest, StaleTemporaryFilesArePurgedAtStart) {
 
 // Creation and modification: mkdir, put, update, rename and move, each
 // checked by listing and fetching afterwards.
-// Enabled when creation and modification land.
-TEST_F(HostProgramTest, DISABLED_CreationAndModificationRoundTrip) {
+TEST_F(HostProgramTest, CreationAndModificationRoundTrip) {
     const std::filesystem::path out = work / "out";
     std::filesystem::create_directory(out);
     const std::filesystem::path local = work / "local.txt";
