@@ -236,9 +236,12 @@ std::optional<std::pair<std::vector<Change>, fp::SyncAnchorData>> HostCommands::
 }
 
 void HostCommands::relist(const std::shared_ptr<fp::Enumerator>& enumerator) {
-    // Taken first: what changes while the listing runs comes again next time.
-    const std::optional<fp::SyncAnchorData> anchor = currentAnchor(enumerator);
+    // The listing first brings the index to the end of the change feed, so
+    // the anchor taken after it stands for exactly what was listed. Taken
+    // before, a fresh index's anchor would be zero and the next run would
+    // report the whole drive again.
     const fp::ItemList items = listAll(enumerator);
+    const std::optional<fp::SyncAnchorData> anchor = currentAnchor(enumerator);
     if (anchor) anchor_.save(*anchor);
     for (const std::shared_ptr<const fp::Item>& item : items) printLine(changeLine(Change{.updated = item}));
     printLine(anchorLine(anchor));

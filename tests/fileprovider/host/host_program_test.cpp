@@ -141,8 +141,10 @@ TEST_F(HostProgramTest, ChangesListTheWorkingSetFirstThenReportWhatChangedSinceT
     ASSERT_EQ(::stat(anchorFile.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
 
-    // Catches up from the anchor taken before that listing.
-    ASSERT_EQ(run({"changes"}).exitCode, 0);
+    // The anchor stands for what was listed: nothing has changed since.
+    const HostRun unchanged = run({"changes"});
+    ASSERT_EQ(unchanged.exitCode, 0);
+    EXPECT_EQ(unchanged.lines(), (std::vector<nlohmann::json>{listedAnchor}));
     const HostRun anchor = run({"anchor"});
     ASSERT_EQ(anchor.exitCode, 0);
     EXPECT_EQ(anchor.line()["anchor"], read(anchorFile));
