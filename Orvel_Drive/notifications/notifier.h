@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Orvel_Drive/model/app_model_types.h"
+#include "Orvel_Drive/notifications/notification_center.h"
+#include "common/time/clock.h"
+#include "platform/localization.h"
+#include "platform/preferences.h"
+
+namespace orvel::app {
+
+// Decides which changes deserve a notification (a problem that needs a plan
+// or more space, the first sync after installation, each new conflict copy),
+// posts them, and runs the callback a clicked notification asks for.
+class Notifier {
+public:
+    enum class Kind { firstSync, conflict, quota };
+
+    // "firstSync", "conflict", "quota".
+    [[nodiscard]] static std::string_view rawValue(Kind kind) noexcept;
+    [[nodiscard]] static std::optional<Kind> kindFromRawValue(std::string_view text) noexcept;
+    // "notify." + the raw value: the switch of the kind in the standard
+    // preferences; absent reads as on.
+    [[nodiscard]] static std::string preferenceKey(Kind kind);
+    // Set once the first-sync rule has fired; never cleared.
+    static constexpr std::string_view firstSyncDoneKey = "notify.firstSync.done";
+
+    // `standard`: the application's own preferences (none: every switch on,
+    // nothing remembered); `texts`: the titles and bodies; `now`: the wall clock.
+    Notifier(std::optional<Preferences> standard, LocalizationTable texts, std::shared_ptr<NotificationCenter> center,
+             Clock now = systemNow);
+
+    std::function<void()> onOpenFinder;
+    std::function<void(const std::string& identifier)> onReveal;
+    std::function<void()> onOpenPlans;
+
+    // Called by the model only when the status changed.
+    void statusChanged(const Status& from, const Status& to);
+    // Called by the model before a new recents list replaces the old one.
+    void conflictsAppeared(const std::vector<RecentEntry>& old, const std::vector<RecentEntry>& now);
+    // The click of a notification: "finder", "plans" or "reveal:" + an item id.
+    void handle(std::string_view action) const;
+
+    // Whether the switch of `kind` is on.
+    [[nodiscard]] bool isEnabled(Kind kind) const;
+
+private:
+    std::optional<Preferences> standard_;
+    LocalizationTable texts_;
+    std::shared_ptr<NotificationCenter> center_;
+    Clock now_;
+};
+
+}  // namespace orvel::app
