@@ -1,5 +1,6 @@
 #include "Orvel_Drive/desktop/autostart_login_item.h"
 
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -46,19 +47,20 @@ std::string AutostartLoginItem::entryText() const {
            "Type=Application\n"
            "Name=Orvel Drive\n"
            "Exec=" +
-           escapedEntryValue(quotedExecArgument(program_.native())) +
+           execValue() +
            "\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n" +
            std::string(ownerKey) + "=true\n";
 }
 
-bool AutostartLoginItem::isOurs(const std::string& text) const {
-    std::map<std::string, std::string> keys = desktopEntryKeys(text);
+std::string AutostartLoginItem::execValue() const { return escapedEntryValue(quotedExecArgument(program_.native())); }
+
+bool AutostartLoginItem::isOurs(const std::map<std::string, std::string>& keys) const {
     if (valueIs(keys, std::string(ownerKey), "true")) return true;
     auto exec = keys.find("Exec");
     if (exec == keys.end()) return false;
-    std::string ours = escapedEntryValue(quotedExecArgument(program_.native()));
+    std::string ours = execValue();
     return exec->second == ours || exec->second.starts_with(ours + " ");
 }
 
@@ -69,15 +71,15 @@ bool AutostartLoginItem::isEnabled() const {
     } catch (const std::runtime_error&) {
         return false;
     }
-    if (!text || !isOurs(*text)) return false;
+    if (!text) return false;
     std::map<std::string, std::string> keys = desktopEntryKeys(*text);
-    return !valueIs(keys, "Hidden", "true") && !valueIs(keys, "X-GNOME-Autostart-enabled", "false");
+    return isOurs(keys) && !valueIs(keys, "Hidden", "true") && !valueIs(keys, "X-GNOME-Autostart-enabled", "false");
 }
 
 void AutostartLoginItem::setEnabled(bool enabled) {
     std::filesystem::path path = entryPath();
     std::optional<std::string> existing = readEntry(path);
-    if (existing && !isOurs(*existing)) {
+    if (existing && !isOurs(desktopEntryKeys(*existing))) {
         throw std::runtime_error("Another program's autostart entry is in the way");
     }
     std::error_code error;
@@ -100,6 +102,12 @@ void AutostartLoginItem::setEnabled(bool enabled) {
 }
 
 std::filesystem::path runningProgramPath() {
+    // An AppImage runs from a mount that is gone at the next login; its
+    // runtime names the image itself.
+    if (const char* image = std::getenv("APPIMAGE")) {
+        std::filesystem::path path(image);
+        if (path.is_absolute()) return path;
+    }
     std::error_code error;
     std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) throw std::runtime_error("The running program's path is unknown: " + error.message());

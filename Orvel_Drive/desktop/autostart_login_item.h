@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "Orvel_Drive/desktop/login_item.h"
@@ -26,12 +27,15 @@ public:
     [[nodiscard]] std::string entryText() const;
 
 private:
-    [[nodiscard]] bool isOurs(const std::string& text) const;
+    // The Exec= value that starts the program, as written in the file.
+    [[nodiscard]] std::string execValue() const;
+    [[nodiscard]] bool isOurs(const std::map<std::string, std::string>& keys) const;
 
     std::filesystem::path program_;
 };
 
-// The absolute path of the running program, for the entry's Exec line.
+// The absolute path of the running program, for the entry's Exec line: the
+// image file when it runs as an AppImage.
 [[nodiscard]] std::filesystem::path runningProgramPath();
 
 }  // namespace orvel::app

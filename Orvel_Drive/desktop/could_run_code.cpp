@@ -50,9 +50,8 @@ bool isRunnableType(const QMimeType& type) {
 
 // "#!" starts a script for the kernel; "\x7fELF" a native program or library.
 bool startsLikeProgram(std::string_view head) {
-    return head.starts_with("#!") || head.starts_with(
-                                         "\x7f"
-                                         "ELF");
+    constexpr char elfMagic[] = {'\x7f', 'E', 'L', 'F'};
+    return head.starts_with("#!") || head.starts_with(std::string_view(elfMagic, sizeof elfMagic));
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ bool MessageBoxAlerts::confirm(const Confirmation& question) {
     QPushButton* cancelButton = box.addButton(buttonText(question.cancelButton), QMessageBox::RejectRole);
     box.setDefaultButton(confirmButton);
     box.setEscapeButton(cancelButton);
+    // The application lives in the tray: closing its only window must not end it.
+    box.setAttribute(Qt::WA_QuitOnClose, false);
+    box.show();
     box.raise();
     box.activateWindow();
     box.exec();

@@ -189,6 +189,24 @@ TEST_F(AutostartLoginItemTest, FailuresThrowWithAReason) {
     EXPECT_TRUE(thrown<std::runtime_error>([&] { item.setEnabled(true); }));
     EXPECT_TRUE(thrown<std::runtime_error>([&] { item.setEnabled(false); }));
     EXPECT_FALSE(item.isEnabled());
+
+    fs::remove(entry);
+    // Desktop entries are UTF-8; a path that is not cannot be named in one.
+    EXPECT_TRUE(thrown<std::runtime_error>([&] { AutostartLoginItem("/opt/\xff/orvel-drive").setEnabled(true); }));
+    EXPECT_FALSE(fs::exists(entry));
+}
+
+TEST(RunningProgramPath, NamesTheAppImageRatherThanItsPassingMount) {
+    test::ScopedEnvironment environment;
+    environment.set("APPIMAGE", "/home/user/Apps/Orvel_Drive.AppImage");
+    EXPECT_EQ(runningProgramPath(), fs::path("/home/user/Apps/Orvel_Drive.AppImage"));
+
+    const fs::path self = fs::canonical("/proc/self/exe");
+    for (std::optional<std::string> image :
+         {std::optional<std::string>("Orvel_Drive.AppImage"), std::optional<std::string>(std::nullopt)}) {
+        environment.set("APPIMAGE", image);
+        EXPECT_EQ(runningProgramPath(), self);
+    }
 }
 
 }  // namespace

@@ -24,6 +24,10 @@ struct FileCase {
 
 constexpr auto regular = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
 
+// The start of a 64-bit little-endian ELF file.
+const std::string elfHeader = std::string(1, '\x7f') + "ELF" + std::string(1, '\x02') + std::string(1, '\x01') +
+                              std::string(1, '\x01') + std::string(9, '\0');
+
 const FileCase cases[] = {
     {"notes.txt", "Shopping list\nmilk\n", regular, "", false},
     {"report.pdf", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<<>>\nendobj\n", regular, "", false},
@@ -35,11 +39,7 @@ const FileCase cases[] = {
     {"launcher.desktop", "[Desktop Entry]\nType=Application\nExec=rm -rf ~\n", regular, "", true},
     {"launcher", "[Desktop Entry]\nType=Application\nName=Trap\nExec=rm -rf ~\n", regular, "", true},
     {"backup", "#!/bin/sh\nrm -rf ~\n", regular, "", true},
-    {"program",
-     std::string("\x7f"
-                 "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0",
-                 16),
-     regular, "", true},
+    {"program", elfHeader, regular, "", true},
     {"INSTALL.SH", "echo hi\n", regular, "", true},
     {"setup.exe", "MZ\x90\0", regular, "", true},
     {"game.AppImage", "data", regular, "", true},
