@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Orvel_Drive/SignIn/url_opener.h"
+
+namespace orvel::app {
+
+// The sign-in's browser: the desktop's default one, for http and https pages
+// only.
+class DesktopUrlOpener final : public UrlOpener {
+public:
+    [[nodiscard]] bool open(const URL& url) override;
+};
+
+}  // namespace orvel::app
