@@ -19,6 +19,12 @@ const QString defaultActionKey = QStringLiteral("default");
 
 }  // namespace
 
+FreedesktopNotificationOptions FreedesktopNotificationOptions::application(const LocalizationTable& texts) {
+    FreedesktopNotificationOptions options;
+    options.actionLabel = QString::fromStdString(texts.text("notify.action.open"));
+    return options;
+}
+
 QString escapeNotificationMarkup(const QString& text) {
     QString escaped;
     escaped.reserve(text.size());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Orvel_Drive/notifications/notification_center.h"
+#include "platform/localization.h"
 
 namespace orvel::app {
 
@@ -28,6 +29,9 @@ struct FreedesktopNotificationOptions {
     QString service = QStringLiteral("org.freedesktop.Notifications");
     // How long a call may take before it counts as failed; it never blocks.
     int callTimeoutMilliseconds = 10'000;
+
+    // The application's options, the action labelled in the user's language.
+    [[nodiscard]] static FreedesktopNotificationOptions application(const LocalizationTable& texts);
 };
 
 // The user notification centre of this desktop: org.freedesktop.Notifications
