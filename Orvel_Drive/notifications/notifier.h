@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Orvel_Drive/model/app_model_types.h"
@@ -18,23 +20,39 @@ namespace orvel::app {
 // Decides which changes deserve a notification (a problem that needs a plan
 // or more space, the first sync after installation, each new conflict copy),
 // posts them, and runs the callback a clicked notification asks for.
+//
+// It installs itself as the centre's action handler and removes itself when
+// destroyed, so it is neither copied nor moved.
 class Notifier {
 public:
     enum class Kind { firstSync, conflict, quota };
+    static constexpr std::array<Kind, 3> allKinds{Kind::firstSync, Kind::conflict, Kind::quota};
 
     // "firstSync", "conflict", "quota".
     [[nodiscard]] static std::string_view rawValue(Kind kind) noexcept;
     [[nodiscard]] static std::optional<Kind> kindFromRawValue(std::string_view text) noexcept;
     // "notify." + the raw value: the switch of the kind in the standard
-    // preferences; absent reads as on.
+    // preferences.
     [[nodiscard]] static std::string preferenceKey(Kind kind);
     // Set once the first-sync rule has fired; never cleared.
     static constexpr std::string_view firstSyncDoneKey = "notify.firstSync.done";
 
+    // The defaults of the switches, by preference key, in kind order: every
+    // switch is on until the user turns it off. The preferences store keeps
+    // no registered defaults, so readers (this class and the settings views)
+    // apply these when a key is absent or not a Boolean.
+    [[nodiscard]] static std::vector<std::pair<std::string, bool>> registeredDefaults();
+    // The switch of `kind` in `standard`, its default when not stored.
+    [[nodiscard]] static bool switchValue(const Preferences& standard, Kind kind);
+
     // `standard`: the application's own preferences (none: every switch on,
-    // nothing remembered); `texts`: the titles and bodies; `now`: the wall clock.
+    // first sync remembered only while this object lives); `texts`: the
+    // titles and bodies; `now`: the wall clock.
     Notifier(std::optional<Preferences> standard, LocalizationTable texts, std::shared_ptr<NotificationCenter> center,
              Clock now = systemNow);
+    ~Notifier();
+    Notifier(const Notifier&) = delete;
+    Notifier& operator=(const Notifier&) = delete;
 
     std::function<void()> onOpenFinder;
     std::function<void(const std::string& identifier)> onReveal;
@@ -51,10 +69,19 @@ public:
     [[nodiscard]] bool isEnabled(Kind kind) const;
 
 private:
+    void problemAppeared(const Status& from, const Status& to, orvel::Problem problem);
+    void syncFinished(Date lastSyncAt);
+    [[nodiscard]] bool firstSyncDone() const;
+    void rememberFirstSync();
+    void post(Notification notification) const;
+
     std::optional<Preferences> standard_;
     LocalizationTable texts_;
     std::shared_ptr<NotificationCenter> center_;
     Clock now_;
+    // Stands in for the stored flag when there are no preferences or they
+    // cannot be written, so the rule still fires at most once per run.
+    bool firstSyncDoneHere_ = false;
 };
 
 }  // namespace orvel::app
