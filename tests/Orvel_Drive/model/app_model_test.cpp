@@ -224,7 +224,7 @@ TEST_F(AppModelTest, UsageRefusedAsNotSignedInRecordsTheProblemOtherFailuresKeep
     EXPECT_EQ(model->usage(), before);
 }
 
-TEST_F(AppModelTest, AUsageAnswerOfTheSessionBeforeSignOutIsDropped) {
+TEST_F(AppModelTest, AUsageAnswerOfAnEarlierSessionIsDropped) {
     storage->save(issue());
     start();
     std::shared_ptr<fake::HeldRequest> held = service.failures().holdNext("/api/drive/usage");
@@ -232,9 +232,18 @@ TEST_F(AppModelTest, AUsageAnswerOfTheSessionBeforeSignOutIsDropped) {
     ASSERT_TRUE(held->waitUntilHeld(10s));
     model->signOut();
     ASSERT_TRUE(waitUntil([this] { return model->phase() == Phase::signedOut; }));
+    const Tokens tokens = issue();
+    nextSignIn = [tokens] {
+        return std::make_shared<ScriptedSignIn>([tokens] { return SignInFlow::Result{tokens, "user@example.com"}; });
+    };
+    model->signIn();
+    ASSERT_TRUE(waitUntil([this] { return model->phase() == Phase::signedIn && model->usage(); }));
+    const std::optional<Usage> current = model->usage();
+
+    service.drive().setQuota(current->quota + 1);  // what the late answer would show
     held->release();
     settle();
-    EXPECT_EQ(model->usage(), std::nullopt);
+    EXPECT_EQ(model->usage(), current);
     EXPECT_EQ(shared.problem(), std::nullopt);
 }
 
