@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 
 #include "Orvel_Drive/SignIn/sign_in_error.h"
 #include "shared/transport/curl_transport.h"
@@ -374,6 +375,42 @@ TEST_F(AppModelTest, SignOutClearsEverythingLocallyThenRevokesWhatWasStored) {
             EXPECT_FALSE(service.auth().isRefreshTokenActive(*tokens.refreshToken));
         }
     }
+}
+
+TEST_F(AppModelTest, SignOutShowsWhereItKeptChangesNotYetSent) {
+    storage->save(issue());
+    start();
+    std::filesystem::create_directories(domain()->folder().dirtyFolder());
+    std::ofstream(domain()->folder().dirtyFolder() / "draft.txt") << "unsent";
+    model->signOut();
+    settle();
+    ASSERT_EQ(workspace->selected.size(), 1u);
+    ASSERT_EQ(workspace->selected[0].size(), 1u);
+    EXPECT_EQ(workspace->selected[0][0].parent_path(), domains->preservedFolder());
+    EXPECT_TRUE(std::filesystem::exists(workspace->selected[0][0] / "draft.txt"));
+    EXPECT_TRUE(model->recents().empty());
+    EXPECT_TRUE(model->counts().empty());
+}
+
+TEST_F(AppModelTest, ShowingThePopoverRefreshesAndTheFastTickFollowsOnlyWhileItShows) {
+    storage->save(issue());
+    start();
+    writeIndex({file("f1", "a.txt", 1'700'000'000'000)});
+    shared.setProblem(Problem::quota);
+    model->fastTick();
+    settle();
+    EXPECT_EQ(model->status(), Status(StatusCase::UpToDate{}));  // hidden: the fast tick does nothing
+
+    model->setPopoverVisible(true);
+    settle();
+    EXPECT_EQ(model->status(), Status(StatusCase::Problem{Problem::quota}));
+    EXPECT_EQ(model->recents().size(), 1u);
+    EXPECT_EQ(usageRequests(), 1u);  // still within five minutes
+
+    shared.setProblem(std::nullopt);
+    model->fastTick();
+    settle();
+    EXPECT_EQ(model->status(), Status(StatusCase::UpToDate{}));
 }
 
 TEST_F(AppModelTest, SignOutDeletesTheKeychainItemUnderTheRefreshLockOrWithoutItWhenItIsHeld) {
