@@ -505,13 +505,26 @@ TEST_F(AppModelTest, RecentsCountsAndConflictBannersComeFromTheIndexAndDismissSt
     EXPECT_TRUE(model->banners().empty());
 }
 
-TEST_F(AppModelTest, WakeTicksSignalTheWorkingSet) {
+TEST_F(AppModelTest, WakeAndSyncNowSignalTheWorkingSetUnlessPaused) {
     storage->save(issue());
     start();
     ASSERT_TRUE(wake->handler);
-    const std::int64_t before = domain()->signalCount(fp::workingSetContainer);
+    auto signalled = [this] { return domain()->signalCount(fp::workingSetContainer); };
+    const std::int64_t before = signalled();
     wake->handler();
-    EXPECT_TRUE(waitUntil([&] { return domain()->signalCount(fp::workingSetContainer) == before + 1; }));
+    EXPECT_TRUE(waitUntil([&] { return signalled() == before + 1; }));
+
+    shared.setProblem(Problem::other);
+    model->syncNow();
+    settle();
+    EXPECT_EQ(signalled(), before + 2);
+    EXPECT_EQ(shared.problem(), std::nullopt);
+
+    model->togglePause();
+    settle();
+    model->tick();
+    settle();
+    EXPECT_EQ(signalled(), before + 2);
 }
 
 class AppModelFinderTest : public AppModelTest {
@@ -561,10 +574,13 @@ TEST_F(AppModelFinderTest, OpenShowsAFileTheDesktopWillNotOpen) {
     model->open(script);
     model->open(text);
     model->open(unknown);
+    model->reveal(unknown);
+    model->reveal("f2");
     settle();
     EXPECT_EQ(workspace->opened,
               (std::vector<std::filesystem::path>{mount / "Мой диск/run.sh", mount / "Мой диск/a.txt"}));
-    EXPECT_EQ(workspace->selected, std::vector<std::vector<std::filesystem::path>>{{mount / "Мой диск/run.sh"}});
+    EXPECT_EQ(workspace->selected, (std::vector<std::vector<std::filesystem::path>>{{mount / "Мой диск/run.sh"},
+                                                                                    {mount / "Мой диск/a.txt"}}));
 }
 
 TEST_F(AppModelTest, LaunchAtLoginShowsWhatTheDesktopReallyDid) {
