@@ -439,6 +439,9 @@ void AppModel::signIn() {
                 if (!outcome->cancelled) outcome->error = error.description(deps_.texts);
             } catch (const std::exception& error) {
                 outcome->error = error.what();
+            } catch (...) {
+                // The sign-in must end whatever ended it.
+                outcome->error = deps_.texts.text("signin.unexpectedFailure");
             }
             return outcome;
         },
