@@ -13,12 +13,14 @@ SharedState::SharedState(const Bundle& bundle) : suite_(Preferences::suite(appGr
 SharedState::SharedState(std::optional<Preferences> suite) : suite_(std::move(suite)) {}
 
 template <typename Write>
-void SharedState::write(Write&& change) const {
-    if (!suite_) return;
+bool SharedState::write(Write&& change) const {
+    if (!suite_) return false;
     try {
         change(*suite_);
+        return true;
     } catch (const PreferencesError&) {
         // The shared status is advisory; a lost write is repaired by the next one.
+        return false;
     }
 }
 
@@ -70,8 +72,8 @@ void SharedState::setEmail(std::optional<std::string_view> email) const {
 
 bool SharedState::paused() const { return suite_ && suite_->boolean(pausedKey).value_or(false); }
 
-void SharedState::setPaused(bool paused) const {
-    write([&](const Preferences& suite) { suite.setBool(pausedKey, paused); });
+bool SharedState::setPaused(bool paused) const {
+    return write([&](const Preferences& suite) { suite.setBool(pausedKey, paused); });
 }
 
 std::optional<std::string> SharedState::clientID(std::string_view issuer) const {

@@ -47,7 +47,9 @@ public:
 
     // False when absent or not a Boolean.
     [[nodiscard]] bool paused() const;
-    void setPaused(bool paused) const;
+    // True when the flag was written: the extension follows only a written
+    // flag, so pausing must not act on one that was not.
+    bool setPaused(bool paused) const;
 
     // The client id under exactly "client:" + `issuer`.
     [[nodiscard]] std::optional<std::string> clientID(std::string_view issuer) const;
@@ -62,8 +64,9 @@ public:
     void reset() const;
 
 private:
+    // False when the suite cannot be opened or the write failed.
     template <typename Write>
-    void write(Write&& change) const;
+    bool write(Write&& change) const;
 
     std::optional<Preferences> suite_;
 };

@@ -132,6 +132,14 @@ TEST_F(SharedStateTest, FailedWritesAreDropped) {
     EXPECT_EQ(state.problem(), std::nullopt);
 }
 
+TEST_F(SharedStateTest, SetPausedSaysWhetherTheFlagWasWritten) {
+    EXPECT_TRUE(state.setPaused(true));
+    std::filesystem::remove(suite.file());
+    std::filesystem::create_directories(suite.file());
+    EXPECT_FALSE(state.setPaused(false));
+    EXPECT_FALSE(SharedState(std::nullopt).setPaused(true));
+}
+
 TEST(SharedStateWithoutSuite, ReadsNothingAndWritesNothing) {
     test::IsolatedHome home;
     test::TempFolder bundleFolder;

@@ -1,0 +1,719 @@
+#include "Orvel_Drive/model/app_model.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QThread>
+
+#include <system_error>
+#include <type_traits>
+#include <utility>
+
+#include "Orvel_Drive/SignIn/sign_in_error.h"
+#include "core/auth/file_refresh_lock.h"
+#include "core/auth/oauth_client.h"
+#include "core/auth/token_manager.h"
+#include "core/errors/drive_error.h"
+#include "core/naming/item_ref.h"
+#include "platform/fileprovider/domain_state.h"
+#include "platform/fileprovider/item.h"
+#include "shared/config/configuration.h"
+
+namespace orvel::app {
+namespace {
+
+constexpr std::chrono::seconds usageInterval{300};
+constexpr std::string_view domainDisplayName = "Orvel Drive";
+
+[[nodiscard]] fp::Domain driveDomain() {
+    return fp::Domain{std::string(domainIdentifier), std::string(domainDisplayName)};
+}
+
+// The words conflict copies are marked with in every language the extension
+// may have written them in, then the current one.
+[[nodiscard]] std::vector<std::string> conflictLabelsOf(const LocalizationTable& texts) {
+    return {"конфликт", "münaqişə", "conflict", texts.text("conflict.label")};
+}
+
+[[nodiscard]] std::optional<ProgressReading> readingOf(const fp::DomainManager& manager, fp::FileOperationKind kind) {
+    try {
+        std::shared_ptr<fp::Progress> progress = manager.globalProgress(kind);
+        if (!progress) return std::nullopt;
+        return ProgressReading{
+            .fileTotal = progress->fileTotalCount(),
+            .fileCompleted = progress->fileCompletedCount(),
+            .totalUnits = progress->totalUnitCount(),
+            .completedUnits = progress->completedUnitCount(),
+            .finished = progress->isFinished(),
+            .fraction = progress->fractionCompleted(),
+        };
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+struct AppModel::SignInOutcome {
+    std::optional<SignInFlow::Result> result;
+    bool cancelled = false;
+    std::string error;
+};
+
+struct AppModel::UsageOutcome {
+    std::optional<Usage> usage;
+    std::optional<std::string> email;
+    bool notSignedIn = false;
+};
+
+struct AppModel::SignOutOutcome {
+    std::optional<Tokens> tokens;
+    std::optional<std::filesystem::path> preserved;
+};
+
+AppModel::AppModel(AppModelDependencies dependencies, QObject* parent)
+    : QObject(parent), deps_(std::move(dependencies)), labels_(conflictLabelsOf(deps_.texts)),
+      indexCache_(deps_.indexFile, labels_) {
+    localWorker_.setMaxThreadCount(1);
+    networkWorkers_.setMaxThreadCount(4);
+    slowTimer_.setInterval(deps_.slowInterval);
+    fastTimer_.setInterval(deps_.fastInterval);
+    slowTimer_.callOnTimeout(this, &AppModel::tick);
+    fastTimer_.callOnTimeout(this, &AppModel::fastTick);
+}
+
+AppModel::~AppModel() {
+    if (signInAttempt_) signInAttempt_->cancel();
+    // Results still queued for this object are dropped with it.
+    localWorker_.waitForDone();
+    networkWorkers_.waitForDone();
+}
+
+void AppModel::assertOnGUIThread() const {
+    Q_ASSERT_X(QThread::currentThread() == thread(), "AppModel", "used off the GUI thread");
+}
+
+template <typename Value>
+void AppModel::assign(Value& field, Value value) {
+    field = std::move(value);
+    emit changed();
+}
+
+template <typename Work, typename Then>
+void AppModel::run(QThreadPool& pool, Work work, Then then) {
+    assertOnGUIThread();
+    using Result = std::invoke_result_t<Work&>;
+    static_assert(!std::is_void_v<Result>, "work answers a value for its continuation");
+    ++backgroundJobs_;
+    pool.start([this, work = std::move(work), then = std::move(then)]() mutable {
+        auto result = std::make_shared<std::optional<Result>>();
+        try {
+            result->emplace(work());
+        } catch (...) {
+            // Each job absorbs its own failures; one that escapes ends the job quietly.
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, result, then]() mutable {
+                if (*result) then(std::move(**result));
+                --backgroundJobs_;
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+template <typename Work, typename Then>
+void AppModel::runLocal(Work work, Then then) {
+    run(localWorker_, std::move(work), std::move(then));
+}
+
+template <typename Work, typename Then>
+void AppModel::runNetwork(Work work, Then then) {
+    run(networkWorkers_, std::move(work), std::move(then));
+}
+
+// MARK: - Worker-side steps
+
+std::optional<fp::DomainManager> AppModel::manager() const {
+    try {
+        return deps_.domains->manager(driveDomain());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void AppModel::registerDomain() const {
+    try {
+        deps_.domains->add(driveDomain());
+    } catch (const std::exception&) {
+        return;
+    }
+    if (deps_.afterDomainRegistered) deps_.afterDomainRegistered();
+}
+
+void AppModel::disconnectDomain() const {
+    std::optional<fp::DomainManager> domain = manager();
+    if (!domain) return;
+    try {
+        domain->disconnect(deps_.texts.text("pause.reason"), fp::DisconnectOption::temporary);
+    } catch (const std::exception&) {
+    }
+}
+
+SharedSnapshot AppModel::readSharedSnapshot() const {
+    SharedSnapshot snapshot{
+        .paused = deps_.shared.paused(),
+        .problem = deps_.shared.problem(),
+        .lastSyncAt = deps_.shared.lastSyncAt(),
+        .transfer = std::nullopt,
+    };
+    if (std::optional<fp::DomainManager> domain = manager()) {
+        snapshot.transfer = currentTransfer(readingOf(*domain, fp::FileOperationKind::uploading),
+                                            readingOf(*domain, fp::FileOperationKind::downloading));
+    }
+    return snapshot;
+}
+
+std::shared_ptr<DriveAPI> AppModel::api() {
+    std::lock_guard lock(apiMutex_);
+    if (!api_) {
+        std::shared_ptr<HTTPTransport> transport = deps_.makeTransport();
+        auto tokens = std::make_shared<TokenManager>(deps_.storage, OAuthClient(transport, deps_.baseURL), std::nullopt,
+                                                     std::make_shared<FileRefreshLock>(deps_.refreshLockFile));
+        api_ = std::make_shared<DriveAPI>(deps_.baseURL, transport, std::move(tokens));
+    }
+    return api_;
+}
+
+void AppModel::deleteKeychainItemUnderLock() const {
+    auto clear = [this] {
+        try {
+            deps_.storage->clear();
+        } catch (const std::exception&) {
+            // Signing out goes on; the item stays for the next attempt.
+        }
+    };
+    try {
+        // Held so that a refresh in flight in either program cannot save the
+        // tokens back after they are gone.
+        FileRefreshLock(deps_.refreshLockFile).runLocked(deps_.signOutLockTimeout, clear);
+        return;
+    } catch (const std::exception&) {
+        // No lock in time (or no lock file): signing out never fails on it.
+    }
+    clear();
+}
+
+std::optional<std::filesystem::path> AppModel::removeAccountLocally() const {
+    deleteKeychainItemUnderLock();
+    std::optional<std::filesystem::path> preserved;
+    try {
+        preserved = deps_.domains->remove(driveDomain(), fp::DomainRemovalMode::preserveDirtyUserData);
+    } catch (const std::exception&) {
+        try {
+            deps_.domains->remove(driveDomain());
+        } catch (const std::exception&) {
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove(deps_.indexFile, ignored);
+    deps_.shared.reset();
+    deps_.shared.setEmail(std::nullopt);
+    return preserved;
+}
+
+// MARK: - State, status and timers
+
+void AppModel::setPopoverVisible(bool visible) {
+    assertOnGUIThread();
+    assign(popoverVisible_, visible);
+    if (!popoverVisible_) return;
+    refreshStatus();
+    refreshRecents();
+    refreshUsage(false);
+}
+
+std::vector<std::string> AppModel::conflictLabels() const { return labels_; }
+
+void AppModel::start() {
+    assertOnGUIThread();
+    struct Stored {
+        bool signedIn = false;
+        std::optional<std::string> email;
+    };
+    runLocal(
+        [this] {
+            Stored stored;
+            try {
+                stored.signedIn = deps_.storage->load().has_value();
+            } catch (const std::exception&) {
+                // An unreadable keychain counts as signed out.
+            }
+            stored.email = deps_.shared.email();
+            return stored;
+        },
+        [this](Stored stored) {
+            assign(phase_, stored.signedIn ? Phase::signedIn : Phase::signedOut);
+            assign(email_, std::move(stored.email));
+            if (deps_.loginItem) assign(launchesAtLogin_, deps_.loginItem->isEnabled());
+            if (phase_ == Phase::signedIn) {
+                runLocal(
+                    [this] {
+                        registerDomain();
+                        if (deps_.shared.paused()) disconnectDomain();
+                        return true;
+                    },
+                    [](bool) {});
+            }
+            slowTimer_.start();
+            fastTimer_.start();
+            if (deps_.wakeWatcher) {
+                deps_.wakeWatcher->onWake([model = QPointer<AppModel>(this)] {
+                    if (model) QMetaObject::invokeMethod(model, &AppModel::tick, Qt::QueuedConnection);
+                });
+            }
+            refreshStatus();
+            refreshRecents();
+            refreshUsage(false);
+        });
+}
+
+void AppModel::tick() {
+    assertOnGUIThread();
+    if (phase_ != Phase::signedIn) {
+        refreshStatus();
+        return;
+    }
+    runLocal(
+        [this] {
+            bool paused = deps_.shared.paused();
+            if (!paused) {
+                if (std::optional<fp::DomainManager> domain = manager()) {
+                    try {
+                        domain->signalEnumerator(fp::workingSetContainer);
+                    } catch (const std::exception&) {
+                    }
+                }
+            }
+            return paused;
+        },
+        [this](bool paused) {
+            refreshStatus();
+            if (paused || phase_ != Phase::signedIn) return;
+            refreshRecents();
+            refreshUsage(false);
+        });
+}
+
+void AppModel::fastTick() {
+    assertOnGUIThread();
+    if (popoverVisible_ || std::holds_alternative<StatusCase::Transferring>(status_)) refreshStatus();
+}
+
+void AppModel::refreshStatus() {
+    runLocal([this] { return readSharedSnapshot(); },
+             [this](const SharedSnapshot& snapshot) { applyShared(snapshot); });
+}
+
+void AppModel::applyShared(const SharedSnapshot& snapshot) {
+    problem_ = snapshot.problem;
+    Status old = status_;
+    assign(status_, computeStatus(phase_, snapshot));
+    assign(banners_, computeBanners(phase_, problem_, recents_, dismissed_, deps_.wallClock()));
+    if (old != status_ && deps_.notifier) deps_.notifier->statusChanged(old, status_);
+}
+
+void AppModel::refreshRecents() {
+    assertOnGUIThread();
+    if (phase_ != Phase::signedIn) {
+        assign(recents_, {});
+        assign(counts_, {});
+        return;
+    }
+    struct Loaded {
+        std::shared_ptr<const IndexSummary> summary;
+        std::optional<Problem> problem;
+    };
+    runLocal(
+        [this] {
+            return Loaded{indexCache_.load(), deps_.shared.problem()};
+        },
+        [this, generation = generation_](const Loaded& loaded) {
+            if (generation != generation_ || phase_ != Phase::signedIn) return;
+            if (deps_.notifier) deps_.notifier->conflictsAppeared(recents_, loaded.summary->recents);
+            assign(recents_, loaded.summary->recents);
+            assign(counts_, loaded.summary->counts);
+            if (!email_ && loaded.summary->accountEmail) {
+                assign(email_, loaded.summary->accountEmail);
+                runLocal(
+                    [this, email = *loaded.summary->accountEmail] {
+                        deps_.shared.setEmail(email);
+                        return true;
+                    },
+                    [](bool) {});
+            }
+            problem_ = loaded.problem;
+            assign(banners_, computeBanners(phase_, problem_, recents_, dismissed_, deps_.wallClock()));
+        });
+}
+
+void AppModel::refreshUsage(bool force) {
+    assertOnGUIThread();
+    if (phase_ != Phase::signedIn) {
+        assign(usage_, {});
+        return;
+    }
+    const std::chrono::steady_clock::time_point now = deps_.steadyClock();
+    if (!force && lastUsageAt_ && now - *lastUsageAt_ < usageInterval) return;
+    // Set before the fetch, so a failed fetch also waits its turn.
+    lastUsageAt_ = now;
+    runNetwork(
+        [this, needEmail = !email_] {
+            UsageOutcome outcome;
+            try {
+                std::shared_ptr<DriveAPI> drive = api();
+                outcome.usage = drive->usage();
+                if (needEmail) {
+                    try {
+                        outcome.email = drive->whoAmI();
+                    } catch (const std::exception&) {
+                    }
+                }
+            } catch (const DriveError& error) {
+                outcome.notSignedIn = error.kind() == DriveError::Kind::notSignedIn;
+            } catch (const std::exception&) {
+                // Any other failure keeps the usage shown.
+            }
+            return outcome;
+        },
+        [this, generation = generation_](const UsageOutcome& outcome) {
+            if (generation != generation_ || phase_ != Phase::signedIn) return;
+            if (outcome.usage) {
+                assign(usage_, outcome.usage);
+                if (!email_ && outcome.email) {
+                    assign(email_, outcome.email);
+                    runLocal(
+                        [this, email = *outcome.email] {
+                            deps_.shared.setEmail(email);
+                            return true;
+                        },
+                        [](bool) {});
+                }
+            }
+            if (outcome.notSignedIn) {
+                runLocal(
+                    [this] {
+                        deps_.shared.setProblem(Problem::notSignedIn);
+                        return true;
+                    },
+                    [this](bool) { refreshStatus(); });
+            }
+        });
+}
+
+void AppModel::dismiss(const Banner& banner) {
+    assertOnGUIThread();
+    dismissed_.insert(banner.id);
+    std::vector<Banner> kept;
+    for (const Banner& shown : banners_) {
+        if (shown.id != banner.id) kept.push_back(shown);
+    }
+    assign(banners_, std::move(kept));
+}
+
+// MARK: - Account
+
+void AppModel::signIn() {
+    assertOnGUIThread();
+    if (phase_ == Phase::signingIn) return;
+    assign(phase_, Phase::signingIn);
+    assign(signInError_, {});
+    std::shared_ptr<SignInAttempt> attempt = deps_.makeSignIn();
+    signInAttempt_ = attempt;
+    runNetwork(
+        [this, attempt] {
+            auto outcome = std::make_shared<SignInOutcome>();
+            try {
+                outcome->result = attempt->run();
+            } catch (const SignInError& error) {
+                outcome->cancelled = error.kind() == SignInError::Kind::cancelled;
+                if (!outcome->cancelled) outcome->error = error.description(deps_.texts);
+            } catch (const std::exception& error) {
+                outcome->error = error.what();
+            } catch (...) {
+                // The sign-in must end whatever ended it.
+                outcome->error = deps_.texts.text("signin.unexpectedFailure");
+            }
+            return outcome;
+        },
+        [this, attempt](const std::shared_ptr<SignInOutcome>& outcome) { finishSignIn(attempt, outcome); });
+}
+
+void AppModel::finishSignIn(std::shared_ptr<SignInAttempt> attempt, std::shared_ptr<SignInOutcome> outcome) {
+    struct Saved {
+        bool saved = false;
+        bool stillSignedIn = false;  // when not saved: tokens of before are still stored
+        std::string error;
+        std::optional<Tokens> oldTokens;
+        std::optional<std::filesystem::path> preserved;
+    };
+    auto failed = [this, attempt](bool stillSignedIn, std::optional<std::string> error) {
+        // A failed new sign-in keeps the session that was there before.
+        assign(phase_, stillSignedIn ? Phase::signedIn : Phase::signedOut);
+        if (error) assign(signInError_, std::move(error));
+        if (signInAttempt_ == attempt) signInAttempt_.reset();
+        refreshStatus();
+    };
+    if (!outcome->result) {
+        runLocal(
+            [this] {
+                try {
+                    return deps_.storage->load().has_value();
+                } catch (const std::exception&) {
+                    return false;
+                }
+            },
+            [failed, outcome](bool stored) {
+                failed(stored, outcome->cancelled ? std::nullopt : std::optional<std::string>(outcome->error));
+            });
+        return;
+    }
+    const SignInFlow::Result result = *outcome->result;
+    // Two accounts' items must never mix in one index and domain.
+    const bool switching = email_ && result.email && *email_ != *result.email;
+    runLocal(
+        [this, result, switching] {
+            Saved saved;
+            if (switching) {
+                try {
+                    saved.oldTokens = deps_.storage->load();
+                } catch (const std::exception&) {
+                }
+                saved.preserved = removeAccountLocally();
+            }
+            try {
+                deps_.storage->save(result.tokens);
+            } catch (const std::exception& error) {
+                saved.error = error.what();
+                try {
+                    saved.stillSignedIn = deps_.storage->load().has_value();
+                } catch (const std::exception&) {
+                }
+                return saved;
+            }
+            saved.saved = true;
+            deps_.shared.reset();
+            deps_.shared.setEmail(result.email ? std::optional<std::string_view>(*result.email) : std::nullopt);
+            registerDomain();
+            if (std::optional<fp::DomainManager> domain = manager()) {
+                try {
+                    domain->signalErrorResolved(fp::Error::fileProvider(fp::FileProviderCode::notAuthenticated));
+                } catch (const std::exception&) {
+                }
+            }
+            return saved;
+        },
+        [this, attempt, result, switching, failed](const Saved& saved) {
+            if (!saved.saved) {
+                failed(saved.stillSignedIn, saved.error);
+                return;
+            }
+            ++generation_;
+            if (saved.preserved) selectPaths({*saved.preserved});
+            if (switching) {
+                assign(usage_, {});
+                assign(recents_, {});
+                assign(counts_, {});
+            }
+            assign(email_, result.email);
+            assign(phase_, Phase::signedIn);
+            // The desktop asks no permission for notifications: nothing to request.
+            lastUsageAt_.reset();
+            tick();
+            if (signInAttempt_ == attempt) signInAttempt_.reset();
+            refreshStatus();
+            if (saved.oldTokens && saved.oldTokens->accessToken != result.tokens.accessToken) {
+                revoke(*saved.oldTokens);
+            }
+        });
+}
+
+void AppModel::cancelSignIn() {
+    assertOnGUIThread();
+    if (signInAttempt_) signInAttempt_->cancel();
+}
+
+void AppModel::confirmSignOut() {
+    assertOnGUIThread();
+    const Confirmation question{
+        .title = deps_.texts.text("signout.confirm.title"),
+        .message = deps_.texts.text("signout.confirm.message"),
+        .confirmButton = deps_.texts.text("signout.confirm.button"),
+        .cancelButton = deps_.texts.text("common.cancel"),
+    };
+    if (deps_.alerts->confirm(question)) signOut();
+}
+
+void AppModel::signOut() {
+    assertOnGUIThread();
+    ++generation_;
+    runLocal(
+        [this] {
+            SignOutOutcome outcome;
+            try {
+                outcome.tokens = deps_.storage->load();
+            } catch (const std::exception&) {
+            }
+            outcome.preserved = removeAccountLocally();
+            return outcome;
+        },
+        [this](const SignOutOutcome& outcome) {
+            // Also drops what was started while the local steps ran.
+            ++generation_;
+            if (outcome.preserved) selectPaths({*outcome.preserved});
+            assign(email_, {});
+            assign(usage_, {});
+            assign(phase_, Phase::signedOut);
+            refreshStatus();
+            refreshRecents();
+            refreshUsage(false);
+            if (outcome.tokens) revoke(*outcome.tokens);
+        });
+}
+
+void AppModel::revoke(const Tokens& tokens) {
+    runNetwork(
+        [this, tokens] {
+            OAuthClient client(deps_.makeTransport(), deps_.baseURL);
+            // Discovery that fails ends here: nothing is revoked.
+            ServerMetadata meta = client.discover();
+            if (tokens.refreshToken) client.revoke(*tokens.refreshToken, tokens.clientId, meta);
+            client.revoke(tokens.accessToken, tokens.clientId, meta);
+            return true;
+        },
+        [](bool) {});
+}
+
+// MARK: - Pause and sync
+
+void AppModel::togglePause() {
+    assertOnGUIThread();
+    struct Toggled {
+        bool wasPaused = false;
+        bool written = false;
+    };
+    runLocal(
+        [this] {
+            Toggled toggled;
+            toggled.wasPaused = deps_.shared.paused();
+            // Without the flag written the extension would not follow: change nothing.
+            toggled.written = deps_.shared.setPaused(!toggled.wasPaused);
+            if (!toggled.written) return toggled;
+            if (toggled.wasPaused) {
+                if (std::optional<fp::DomainManager> domain = manager()) {
+                    try {
+                        domain->reconnect();
+                    } catch (const std::exception&) {
+                    }
+                }
+            } else {
+                disconnectDomain();
+            }
+            return toggled;
+        },
+        [this](const Toggled& toggled) {
+            if (!toggled.written) return;
+            if (toggled.wasPaused) tick();
+            refreshStatus();
+        });
+}
+
+void AppModel::syncNow() {
+    assertOnGUIThread();
+    runLocal(
+        [this] {
+            deps_.shared.setProblem(std::nullopt);
+            return true;
+        },
+        [this](bool) { tick(); });
+}
+
+// MARK: - Files and the desktop
+
+void AppModel::selectPaths(const std::vector<std::filesystem::path>& paths) {
+    if (deps_.workspace) deps_.workspace->select(paths);
+}
+
+void AppModel::userVisibleURL(const std::string& identifier,
+                              std::function<void(std::optional<std::filesystem::path>)> done) {
+    runLocal(
+        [this, identifier]() -> std::optional<std::filesystem::path> {
+            std::optional<fp::DomainManager> domain = manager();
+            if (!domain) return std::nullopt;
+            try {
+                return domain->userVisibleURL(identifier);
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
+        },
+        [done = std::move(done)](std::optional<std::filesystem::path> path) { done(std::move(path)); });
+}
+
+void AppModel::openInFinder() {
+    userVisibleURL(std::string(fp::rootContainer), [this](std::optional<std::filesystem::path> root) {
+        if (!root || deps_.workspace->open(*root)) return;
+        runLocal(
+            [this, root = *root] {
+                std::vector<std::filesystem::path> paths;
+                if (std::optional<fp::DomainManager> domain = manager()) {
+                    for (Space space : allSpaces) {
+                        try {
+                            paths.push_back(domain->userVisibleURL(ItemRef::space(space).identifier()));
+                        } catch (const std::exception&) {
+                        }
+                    }
+                }
+                if (paths.empty()) paths.push_back(root);
+                return paths;
+            },
+            [this](const std::vector<std::filesystem::path>& paths) { selectPaths(paths); });
+    });
+}
+
+void AppModel::open(const RecentEntry& entry) {
+    // Item ids are only ever looked up, never joined into a path; a file the
+    // desktop will not open (one that could run code) is shown instead.
+    userVisibleURL(entry.id, [this](std::optional<std::filesystem::path> path) {
+        if (path && !deps_.workspace->open(*path)) selectPaths({*path});
+    });
+}
+
+void AppModel::reveal(const RecentEntry& entry) { reveal(entry.id); }
+
+void AppModel::reveal(const std::string& identifier) {
+    userVisibleURL(identifier, [this](std::optional<std::filesystem::path> path) {
+        if (path) selectPaths({*path});
+    });
+}
+
+void AppModel::setLaunchesAtLogin(bool enabled) {
+    assertOnGUIThread();
+    try {
+        deps_.loginItem->setEnabled(enabled);
+    } catch (const std::exception&) {
+        deps_.alerts->beep();
+    }
+    // What the desktop really does, whatever was asked.
+    assign(launchesAtLogin_, deps_.loginItem->isEnabled());
+}
+
+void AppModel::openExtensionSettings() {
+    assertOnGUIThread();
+    if (showSyncSettings) showSyncSettings();
+}
+
+void AppModel::openNotificationSettings() {
+    assertOnGUIThread();
+    static_cast<void>(deps_.workspace->openNotificationSettings());
+}
+
+}  // namespace orvel::app

@@ -1,0 +1,173 @@
+#pragma once
+
+#include <QObject>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Orvel_Drive/model/app_model_dependencies.h"
+#include "Orvel_Drive/model/app_model_types.h"
+#include "Orvel_Drive/model/index_summary.h"
+#include "Orvel_Drive/model/status_rules.h"
+#include "core/api/drive_api.h"
+#include "core/model/service_records.h"
+#include "core/model/space.h"
+#include "core/recents/recent_entry.h"
+
+namespace orvel::app {
+
+// The application's one observable state: the account, the sync status, the
+// banners, recent files, counts and storage use, and the actions that change
+// the account, the domain and the desktop around it.
+//
+// Lives on the GUI thread and is used only there. Every keychain, network,
+// lock-file, preferences-file, domain and index-file call runs on a worker
+// and its result comes back as a queued call; results of an earlier session
+// (before the last sign-in or sign-out) are dropped. Local file work runs on
+// one worker in the order it was asked for; network and the browser sign-in
+// run beside it. `changed()` follows every assignment, even of an equal value.
+class AppModel : public QObject {
+    Q_OBJECT
+
+public:
+    explicit AppModel(AppModelDependencies dependencies, QObject* parent = nullptr);
+    ~AppModel() override;
+    AppModel(const AppModel&) = delete;
+    AppModel& operator=(const AppModel&) = delete;
+
+    [[nodiscard]] Phase phase() const { return phase_; }
+    [[nodiscard]] const std::optional<std::string>& email() const { return email_; }
+    [[nodiscard]] const Status& status() const { return status_; }
+    [[nodiscard]] const std::vector<RecentEntry>& recents() const { return recents_; }
+    [[nodiscard]] const std::vector<Banner>& banners() const { return banners_; }
+    [[nodiscard]] const std::optional<Usage>& usage() const { return usage_; }
+    [[nodiscard]] const std::map<Space, std::int64_t>& counts() const { return counts_; }
+    [[nodiscard]] const std::optional<std::string>& signInError() const { return signInError_; }
+    [[nodiscard]] bool launchesAtLogin() const { return launchesAtLogin_; }
+    [[nodiscard]] bool popoverVisible() const { return popoverVisible_; }
+    // Showing the popover refreshes status, recents and usage.
+    void setPopoverVisible(bool visible);
+
+    // Opens our own settings window on its sync tab; set by the application.
+    std::function<void()> showSyncSettings;
+
+    // Loads the sign-in state, then starts the timers and the wake ticks and
+    // refreshes once. Called once.
+    void start();
+    // The sync kick: timers, wake, sign-in, resume and the sync-now buttons.
+    void tick();
+    // The one-second refresh: only while the popover shows or a transfer runs.
+    void fastTick();
+    void refreshStatus();
+    void refreshRecents();
+    // At most every 300 seconds unless `force`.
+    void refreshUsage(bool force);
+    // Hides the banner and every later one with its id until the program ends.
+    void dismiss(const Banner& banner);
+    [[nodiscard]] std::vector<std::string> conflictLabels() const;
+
+    // Actions.
+    void signIn();
+    void cancelSignIn();
+    void confirmSignOut();
+    void signOut();
+    void togglePause();
+    void syncNow();
+    void openInFinder();
+    void open(const RecentEntry& entry);
+    void reveal(const RecentEntry& entry);
+    void reveal(const std::string& identifier);
+    // `done` gets the item's path under the domain's folder, or none.
+    void userVisibleURL(const std::string& identifier, std::function<void(std::optional<std::filesystem::path>)> done);
+    void setLaunchesAtLogin(bool enabled);
+    void openExtensionSettings();
+    void openNotificationSettings();
+
+    // Work handed to a worker whose result has not come back yet; zero when
+    // the model is settled. Tests wait for it.
+    [[nodiscard]] int backgroundJobs() const { return backgroundJobs_; }
+
+signals:
+    void changed();
+
+private:
+    struct SignInOutcome;
+    struct UsageOutcome;
+    struct SignOutOutcome;
+
+    // Runs `work` on the local-file worker (or the network pool) and `then`
+    // with its result back on the GUI thread.
+    template <typename Work, typename Then>
+    void runLocal(Work work, Then then);
+    template <typename Work, typename Then>
+    void runNetwork(Work work, Then then);
+    template <typename Work, typename Then>
+    void run(QThreadPool& pool, Work work, Then then);
+
+    template <typename Value>
+    void assign(Value& field, Value value);
+    void assertOnGUIThread() const;
+
+    // The domain's manager; none when the system has none. Worker only.
+    [[nodiscard]] std::optional<fp::DomainManager> manager() const;
+    // Adds the domain, then disconnects it when `pausedAfterwards` says so
+    // and the flag is set. Worker only.
+    void registerDomain() const;
+    void disconnectDomain() const;
+    [[nodiscard]] SharedSnapshot readSharedSnapshot() const;
+    // Built on first use and kept; worker only.
+    [[nodiscard]] std::shared_ptr<DriveAPI> api();
+    // Sign-out's local steps; the preserved files' folder, if any. Worker only.
+    [[nodiscard]] std::optional<std::filesystem::path> removeAccountLocally() const;
+    void deleteKeychainItemUnderLock() const;
+
+    void applyShared(const SharedSnapshot& snapshot);
+    void finishSignIn(std::shared_ptr<SignInAttempt> attempt, std::shared_ptr<SignInOutcome> outcome);
+    void revoke(const Tokens& tokens);
+    void selectPaths(const std::vector<std::filesystem::path>& paths);
+
+    AppModelDependencies deps_;
+    const std::vector<std::string> labels_;
+    IndexSummaryCache indexCache_;
+
+    Phase phase_ = Phase::signedOut;
+    std::optional<std::string> email_;
+    Status status_ = StatusCase::SignedOut{};
+    std::vector<RecentEntry> recents_;
+    std::vector<Banner> banners_;
+    std::optional<Usage> usage_;
+    std::map<Space, std::int64_t> counts_;
+    std::optional<std::string> signInError_;
+    bool launchesAtLogin_ = false;
+    bool popoverVisible_ = false;
+
+    std::set<std::string, std::less<>> dismissed_;
+    std::optional<std::chrono::steady_clock::time_point> lastUsageAt_;
+    // The last problem read from the shared status, for banners between reads.
+    std::optional<Problem> problem_;
+    std::shared_ptr<SignInAttempt> signInAttempt_;
+    // Bumped at sign-in success and sign-out; a result of an earlier session is dropped.
+    std::uint64_t generation_ = 0;
+    int backgroundJobs_ = 0;
+
+    std::mutex apiMutex_;
+    std::shared_ptr<DriveAPI> api_;
+
+    QTimer slowTimer_;
+    QTimer fastTimer_;
+    QThreadPool localWorker_;
+    QThreadPool networkWorkers_;
+};
+
+}  // namespace orvel::app

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "Orvel_Drive/SignIn/sign_in_flow.h"
+
+namespace orvel::app {
+
+// One browser sign-in as the model drives it, so that tests can script the
+// outcome without a browser.
+class SignInAttempt {
+public:
+    virtual ~SignInAttempt() = default;
+
+    // Blocks until the sign-in ends (the model calls it on a worker). Throws
+    // SignInError (cancelled when `cancel` was called) or whatever the flow
+    // passes on.
+    [[nodiscard]] virtual SignInFlow::Result run() = 0;
+    // Ends a running `run` as cancelled; from any thread.
+    virtual void cancel() = 0;
+};
+
+using SignInAttemptFactory = std::function<std::shared_ptr<SignInAttempt>()>;
+
+// The application's attempt: the browser flow itself.
+class SignInFlowAttempt final : public SignInAttempt {
+public:
+    explicit SignInFlowAttempt(SignInFlow::Settings settings) : flow_(std::move(settings)) {}
+
+    [[nodiscard]] SignInFlow::Result run() override { return flow_.run(); }
+    void cancel() override { flow_.cancel(); }
+
+private:
+    SignInFlow flow_;
+};
+
+}  // namespace orvel::app

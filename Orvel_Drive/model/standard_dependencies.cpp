@@ -1,0 +1,41 @@
+#include "Orvel_Drive/model/standard_dependencies.h"
+
+#include "Orvel_Drive/SignIn/page_maker.h"
+#include "shared/config/configuration.h"
+#include "shared/keychain/keychain_token_storage.h"
+#include "shared/transport/curl_transport.h"
+
+namespace orvel::app {
+
+AppModelDependencies standardDependencies(DesktopSeams desktop) {
+    const Bundle& bundle = Bundle::main();
+    AppModelDependencies deps;
+    deps.storage = std::make_shared<KeychainTokenStorage>(keychainGroup(bundle), std::string(keychainServiceName),
+                                                          KeychainTokenStorage::defaultAccount);
+    deps.domains = std::make_shared<fp::DomainRegistry>(sharedContainer(bundle));
+    deps.shared = SharedState(bundle);
+    deps.baseURL = baseURL(bundle);
+    deps.makeTransport = [] { return std::make_shared<CurlTransport>(); };
+    deps.indexFile = indexFileURL(bundle);
+    deps.refreshLockFile = refreshLockURL(bundle);
+    deps.texts = LocalizationTable::current();
+    deps.notifier =
+        std::make_shared<Notifier>(Preferences::suite(applicationBundleIdentifier), deps.texts, desktop.notifications);
+    deps.makeSignIn = [issuer = deps.baseURL, state = deps.shared, browser = desktop.browser] {
+        SignInFlow::Settings settings{
+            .transport = std::make_shared<CurlTransport>(),
+            .issuer = issuer,
+            .state = state,
+            .pages = PageMaker::current(),
+            .browser = browser,
+        };
+        return std::make_shared<SignInFlowAttempt>(std::move(settings));
+    };
+    deps.workspace = std::move(desktop.workspace);
+    deps.loginItem = std::move(desktop.loginItem);
+    deps.wakeWatcher = std::move(desktop.wakeWatcher);
+    deps.alerts = std::move(desktop.alerts);
+    return deps;
+}
+
+}  // namespace orvel::app

@@ -1,0 +1,162 @@
+// The application model's periodic refresh over an index file of 100,000
+// items: how long the GUI thread is busy per tick() and per refreshRecents(),
+// the loading itself running on the model's worker (target: the GUI thread
+// busy under 16 ms per tick, one frame). Measured with the index unchanged
+// since the last load (the summary is reused) and rewritten before every tick
+// (the worker reads it again). The wall time until the model has settled is
+// reported beside it.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include "Orvel_Drive/model/app_model.h"
+#include "core/auth/memory_token_storage.h"
+#include "core/errors/drive_error.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using namespace orvel;
+using namespace orvel::app;
+
+constexpr std::size_t itemCount = 100'000;
+
+// No network in this measurement: every request fails at once.
+class OfflineTransport final : public HTTPTransport {
+public:
+    HTTPResponse send(const HTTPRequest&) override { throw DriveError::transport("offline"); }
+};
+
+ItemIndex bigIndex() {
+    std::mt19937_64 random(7);
+    ItemIndex index;
+    index.items.reserve(itemCount);
+    for (std::size_t i = 0; i < itemCount; ++i) {
+        DriveItem item;
+        item.id = "item-" + std::to_string(i);
+        item.space = i % 3 == 0 ? Space::shared : Space::personal;
+        item.kind = i % 10 == 0 ? ItemKind::folder : ItemKind::file;
+        item.name = (i % 97 == 0 ? "Отчёт (конфликт, pc, 2026-01-01 10.00) " : "Report ") + std::to_string(i) + ".pdf";
+        item.size = static_cast<std::int64_t>(random() % 10'000'000);
+        item.updatedAt = 1'700'000'000'000 + static_cast<std::int64_t>(random() % 10'000'000'000);
+        item.version = 1;
+        item.owner = "owner@example.com";
+        if (i > 0 && i % 10 != 0) item.parentId = "item-" + std::to_string(i / 10 * 10);
+        index.upsert(std::move(item));
+    }
+    return index;
+}
+
+// The application object of the benchmark, timing each event the GUI thread
+// handles (the model's queued results among them); nested deliveries count once.
+class TimedApplication final : public QCoreApplication {
+public:
+    using QCoreApplication::QCoreApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (QThread::currentThread() != thread() || depth_ > 0) return QCoreApplication::notify(receiver, event);
+        ++depth_;
+        QElapsedTimer clock;
+        clock.start();
+        bool handled = QCoreApplication::notify(receiver, event);
+        busy_ += clock.nsecsElapsed();
+        --depth_;
+        return handled;
+    }
+
+    static void reset() { busy_ = 0; }
+    [[nodiscard]] static qint64 busyNanoseconds() { return busy_; }
+
+private:
+    static inline qint64 busy_ = 0;
+    int depth_ = 0;
+};
+
+struct Fixture {
+    test::TempFolder folder;
+    std::filesystem::path indexFile = folder / "container" / "FileProvider" / "index-v1.json";
+    ItemIndex index = bigIndex();
+    std::unique_ptr<AppModel> model;
+
+    Fixture() {
+        index.save(indexFile);
+        AppModelDependencies deps;
+        deps.storage = std::make_shared<MemoryTokenStorage>(Tokens{"access", "refresh", 4e9, "client", "drive"});
+        deps.domains = std::make_shared<fp::DomainRegistry>(folder / "container");
+        deps.shared = SharedState(Preferences::suite(folder / "prefs", "group.bench"));
+        deps.baseURL = URL::parse("http://127.0.0.1:9/").value();
+        deps.makeTransport = [] { return std::make_shared<OfflineTransport>(); };
+        deps.indexFile = indexFile;
+        deps.refreshLockFile = folder / "container" / "Auth" / "refresh.lock";
+        deps.slowInterval = std::chrono::hours(24);
+        deps.fastInterval = std::chrono::hours(24);
+        model = std::make_unique<AppModel>(std::move(deps));
+        model->start();
+        settle();
+    }
+    void settle() const {
+        while (model->backgroundJobs() > 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+};
+
+Fixture& fixture() {
+    static Fixture shared;
+    return shared;
+}
+
+template <typename Action>
+void measure(benchmark::State& state, bool rewrite, Action action) {
+    Fixture& f = fixture();
+    double wall = 0;
+    for (auto _ : state) {
+        if (rewrite) f.index.save(f.indexFile);  // a new file, as the extension writes it
+        QElapsedTimer clock;
+        clock.start();
+        TimedApplication::reset();
+        action(*f.model);
+        const qint64 direct = clock.nsecsElapsed();
+        f.settle();
+        state.SetIterationTime(static_cast<double>(direct + TimedApplication::busyNanoseconds()) / 1e9);
+        wall += static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    }
+    if (f.model->recents().size() != recentsLimit) throw std::runtime_error("recents were not loaded");
+    state.counters["settled_ms"] = benchmark::Counter(wall / static_cast<double>(state.iterations()));
+}
+
+void BM_TickIndexUnchanged(benchmark::State& state) {
+    measure(state, false, [](AppModel& model) { model.tick(); });
+}
+
+void BM_TickIndexRewritten(benchmark::State& state) {
+    measure(state, true, [](AppModel& model) { model.tick(); });
+}
+
+void BM_RefreshRecentsIndexRewritten(benchmark::State& state) {
+    measure(state, true, [](AppModel& model) { model.refreshRecents(); });
+}
+
+}  // namespace
+
+BENCHMARK(BM_TickIndexUnchanged)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TickIndexRewritten)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshRecentsIndexRewritten)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The model needs the application object of its thread before anything else.
+int main(int argc, char** argv) {
+    TimedApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

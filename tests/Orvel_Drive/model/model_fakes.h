@@ -1,0 +1,163 @@
+#pragma once
+
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Orvel_Drive/SignIn/sign_in_error.h"
+#include "Orvel_Drive/desktop/alerts.h"
+#include "Orvel_Drive/desktop/login_item.h"
+#include "Orvel_Drive/desktop/wake_watcher.h"
+#include "Orvel_Drive/desktop/workspace.h"
+#include "Orvel_Drive/model/sign_in_attempt.h"
+#include "Orvel_Drive/notifications/notification_center.h"
+#include "core/auth/token_storage.h"
+
+// Stand-ins for what the model reaches, recording what it asked.
+namespace orvel::app::test {
+
+class FakeWorkspace final : public Workspace {
+public:
+    std::vector<std::filesystem::path> opened;
+    std::vector<std::vector<std::filesystem::path>> selected;
+    std::set<std::filesystem::path> refused;  // paths that do not open
+    int notificationSettingsOpened = 0;
+
+    bool open(const std::filesystem::path& path) override {
+        opened.push_back(path);
+        return !refused.contains(path);
+    }
+    bool openURL(const URL&) override { return true; }
+    void select(const std::vector<std::filesystem::path>& paths) override { selected.push_back(paths); }
+    bool openNotificationSettings() override {
+        ++notificationSettingsOpened;
+        return true;
+    }
+};
+
+class FakeLoginItem final : public LoginItem {
+public:
+    bool enabled = false;
+    bool refuses = false;
+
+    bool isEnabled() const override { return enabled; }
+    void setEnabled(bool value) override {
+        if (refuses) throw std::runtime_error("refused");
+        enabled = value;
+    }
+};
+
+class FakeWakeWatcher final : public WakeWatcher {
+public:
+    std::function<void()> handler;
+    void onWake(std::function<void()> newHandler) override { handler = std::move(newHandler); }
+};
+
+class FakeAlerts final : public Alerts {
+public:
+    bool answer = true;
+    std::vector<Confirmation> questions;
+    int beeps = 0;
+
+    bool confirm(const Confirmation& question) override {
+        questions.push_back(question);
+        return answer;
+    }
+    void beep() override { ++beeps; }
+};
+
+class FakeNotificationCenter final : public NotificationCenter {
+public:
+    void post(const Notification&) override {}
+    void setActionHandler(ActionHandler) override {}
+};
+
+// Tokens in memory that can refuse to be saved or read, and that runs a probe
+// whenever the item is deleted. Used from the model's workers.
+class FakeTokenStorage final : public TokenStorage {
+public:
+    explicit FakeTokenStorage(std::optional<Tokens> tokens = std::nullopt) : tokens_(std::move(tokens)) {}
+
+    std::optional<Tokens> load() override {
+        std::lock_guard lock(mutex_);
+        if (failLoad_) throw std::runtime_error("keychain locked");
+        return tokens_;
+    }
+    void save(const Tokens& tokens) override {
+        std::lock_guard lock(mutex_);
+        if (failSave_) throw std::runtime_error("keychain refused");
+        tokens_ = tokens;
+    }
+    void clear() override {
+        std::lock_guard lock(mutex_);
+        if (onClear_) onClear_();
+        tokens_.reset();
+        ++clears_;
+    }
+
+    void failLoad(bool fail) {
+        std::lock_guard lock(mutex_);
+        failLoad_ = fail;
+    }
+    void failSave(bool fail) {
+        std::lock_guard lock(mutex_);
+        failSave_ = fail;
+    }
+    void onClear(std::function<void()> probe) {
+        std::lock_guard lock(mutex_);
+        onClear_ = std::move(probe);
+    }
+    std::optional<Tokens> stored() {
+        std::lock_guard lock(mutex_);
+        return tokens_;
+    }
+    int clears() {
+        std::lock_guard lock(mutex_);
+        return clears_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::optional<Tokens> tokens_;
+    bool failLoad_ = false;
+    bool failSave_ = false;
+    std::function<void()> onClear_;
+    int clears_ = 0;
+};
+
+// A sign-in whose outcome the test decides: a result or an error at once, or
+// a wait that only `cancel` ends.
+class ScriptedSignIn final : public SignInAttempt {
+public:
+    using Outcome = std::function<SignInFlow::Result()>;
+
+    explicit ScriptedSignIn(Outcome outcome) : outcome_(std::move(outcome)) {}
+    // Waits for `cancel`, then fails as cancelled.
+    static std::shared_ptr<ScriptedSignIn> waitingForCancel() { return std::make_shared<ScriptedSignIn>(nullptr); }
+
+    SignInFlow::Result run() override {
+        if (outcome_) return outcome_();
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return cancelled_; });
+        throw SignInError::cancelled();
+    }
+    void cancel() override {
+        std::lock_guard lock(mutex_);
+        cancelled_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    Outcome outcome_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool cancelled_ = false;
+};
+
+}  // namespace orvel::app::test
