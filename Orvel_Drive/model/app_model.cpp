@@ -71,7 +71,7 @@ struct AppModel::SignOutOutcome {
 };
 
 AppModel::AppModel(AppModelDependencies dependencies, QObject* parent)
-    : QObject(parent), deps_(std::move(dependencies)), labels_(conflictLabelsOf(deps_.texts)),
+    : AppModelInterface(parent), deps_(std::move(dependencies)), labels_(conflictLabelsOf(deps_.texts)),
       indexCache_(deps_.indexFile, labels_) {
     localWorker_.setMaxThreadCount(1);
     networkWorkers_.setMaxThreadCount(4);
@@ -316,6 +316,7 @@ void AppModel::refreshStatus() {
 
 void AppModel::applyShared(const SharedSnapshot& snapshot) {
     problem_ = snapshot.problem;
+    assign(paused_, snapshot.paused);
     Status old = status_;
     assign(status_, computeStatus(phase_, snapshot));
     assign(banners_, computeBanners(phase_, problem_, recents_, dismissed_, deps_.wallClock()));
@@ -656,6 +657,14 @@ void AppModel::userVisibleURL(const std::string& identifier,
             }
         },
         [done = std::move(done)](std::optional<std::filesystem::path> path) { done(std::move(path)); });
+}
+
+void AppModel::openWeb() {
+    assertOnGUIThread();
+    if (!deps_.workspace) return;
+    if (std::optional<URL> page = URL::parse(appendingPath(deps_.baseURL, "/drive"))) {
+        static_cast<void>(deps_.workspace->openURL(*page));
+    }
 }
 
 void AppModel::openInFinder() {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Orvel_Drive/model/app_model_dependencies.h"
+#include "Orvel_Drive/model/app_model_interface.h"
 #include "Orvel_Drive/model/app_model_types.h"
 #include "Orvel_Drive/model/index_summary.h"
 #include "Orvel_Drive/model/status_rules.h"
@@ -37,7 +38,7 @@ namespace orvel::app {
 // (before the last sign-in or sign-out) are dropped. Local file work runs on
 // one worker in the order it was asked for; network and the browser sign-in
 // run beside it. `changed()` follows every assignment, even of an equal value.
-class AppModel : public QObject {
+class AppModel final : public AppModelInterface {
     Q_OBJECT
 
 public:
@@ -46,15 +47,16 @@ public:
     AppModel(const AppModel&) = delete;
     AppModel& operator=(const AppModel&) = delete;
 
-    [[nodiscard]] Phase phase() const { return phase_; }
-    [[nodiscard]] const std::optional<std::string>& email() const { return email_; }
-    [[nodiscard]] const Status& status() const { return status_; }
-    [[nodiscard]] const std::vector<RecentEntry>& recents() const { return recents_; }
-    [[nodiscard]] const std::vector<Banner>& banners() const { return banners_; }
-    [[nodiscard]] const std::optional<Usage>& usage() const { return usage_; }
-    [[nodiscard]] const std::map<Space, std::int64_t>& counts() const { return counts_; }
-    [[nodiscard]] const std::optional<std::string>& signInError() const { return signInError_; }
-    [[nodiscard]] bool launchesAtLogin() const { return launchesAtLogin_; }
+    [[nodiscard]] Phase phase() const override { return phase_; }
+    [[nodiscard]] const std::optional<std::string>& email() const override { return email_; }
+    [[nodiscard]] const Status& status() const override { return status_; }
+    [[nodiscard]] const std::vector<RecentEntry>& recents() const override { return recents_; }
+    [[nodiscard]] const std::vector<Banner>& banners() const override { return banners_; }
+    [[nodiscard]] const std::optional<Usage>& usage() const override { return usage_; }
+    [[nodiscard]] const std::map<Space, std::int64_t>& counts() const override { return counts_; }
+    [[nodiscard]] const std::optional<std::string>& signInError() const override { return signInError_; }
+    [[nodiscard]] bool launchesAtLogin() const override { return launchesAtLogin_; }
+    [[nodiscard]] bool paused() const override { return paused_; }
     [[nodiscard]] bool popoverVisible() const { return popoverVisible_; }
     // Showing the popover refreshes status, recents and usage.
     void setPopoverVisible(bool visible);
@@ -72,34 +74,32 @@ public:
     void refreshStatus();
     void refreshRecents();
     // At most every 300 seconds unless `force`.
-    void refreshUsage(bool force);
+    void refreshUsage(bool force) override;
     // Hides the banner and every later one with its id until the program ends.
-    void dismiss(const Banner& banner);
+    void dismiss(const Banner& banner) override;
     [[nodiscard]] std::vector<std::string> conflictLabels() const;
 
     // Actions.
-    void signIn();
-    void cancelSignIn();
-    void confirmSignOut();
+    void signIn() override;
+    void cancelSignIn() override;
+    void confirmSignOut() override;
     void signOut();
-    void togglePause();
-    void syncNow();
-    void openInFinder();
-    void open(const RecentEntry& entry);
-    void reveal(const RecentEntry& entry);
+    void togglePause() override;
+    void syncNow() override;
+    void openInFinder() override;
+    void openWeb() override;
+    void open(const RecentEntry& entry) override;
+    void reveal(const RecentEntry& entry) override;
     void reveal(const std::string& identifier);
     // `done` gets the item's path under the domain's folder, or none.
     void userVisibleURL(const std::string& identifier, std::function<void(std::optional<std::filesystem::path>)> done);
-    void setLaunchesAtLogin(bool enabled);
-    void openExtensionSettings();
-    void openNotificationSettings();
+    void setLaunchesAtLogin(bool enabled) override;
+    void openExtensionSettings() override;
+    void openNotificationSettings() override;
 
     // Work handed to a worker whose result has not come back yet; zero when
     // the model is settled. Tests wait for it.
     [[nodiscard]] int backgroundJobs() const { return backgroundJobs_; }
-
-signals:
-    void changed();
 
 private:
     struct SignInOutcome;
@@ -151,6 +151,7 @@ private:
     std::optional<std::string> signInError_;
     bool launchesAtLogin_ = false;
     bool popoverVisible_ = false;
+    bool paused_ = false;
 
     std::set<std::string, std::less<>> dismissed_;
     std::optional<std::chrono::steady_clock::time_point> lastUsageAt_;

@@ -457,11 +457,13 @@ TEST_F(AppModelTest, PauseTwiceEndsResumedAndReconnected) {
     model->togglePause();
     settle();
     EXPECT_TRUE(shared.paused());
+    EXPECT_TRUE(model->paused());
     EXPECT_FALSE(domain()->isConnected());
     EXPECT_EQ(model->status(), Status(StatusCase::Paused{}));
     model->togglePause();
     settle();
     EXPECT_FALSE(shared.paused());
+    EXPECT_FALSE(model->paused());
     EXPECT_TRUE(domain()->isConnected());
     EXPECT_EQ(model->status(), Status(StatusCase::UpToDate{}));
 }
@@ -602,6 +604,13 @@ TEST_F(AppModelTest, SettingsLinksOpenOurSyncTabAndTheDesktopsNotifications) {
     model->openNotificationSettings();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(workspace->notificationSettingsOpened, 1);
+}
+
+TEST_F(AppModelTest, TheWebPageIsTheDrivePageOfTheService) {
+    start();
+    model->openWeb();
+    ASSERT_EQ(workspace->openedURLs.size(), 1u);
+    EXPECT_EQ(workspace->openedURLs.front(), appendingPath(URL::parse(service.baseURL()).value(), "/drive"));
 }
 
 }  // namespace

@@ -33,7 +33,11 @@ public:
         opened.push_back(path);
         return !refused.contains(path);
     }
-    bool openURL(const URL&) override { return true; }
+    std::vector<std::string> openedURLs;
+    bool openURL(const URL& url) override {
+        openedURLs.push_back(url.text);
+        return true;
+    }
     void select(const std::vector<std::filesystem::path>& paths) override { selected.push_back(paths); }
     bool openNotificationSettings() override {
         ++notificationSettingsOpened;
