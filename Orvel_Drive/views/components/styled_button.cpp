@@ -1,5 +1,7 @@
 #include "Orvel_Drive/views/components/styled_button.h"
 
+#include <cmath>
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
@@ -55,7 +57,8 @@ QSize StyledButton::labelSize() const {
     }
     if (!label_.isEmpty()) {
         if (width > 0) width += symbolSpacing;
-        width += metrics.horizontalAdvance(label_);
+        // Rounded up: eliding measures in fractions of a pixel.
+        width += static_cast<int>(std::ceil(QFontMetricsF(labelFont()).horizontalAdvance(label_))) + 1;
         height = std::max(height, metrics.height());
     }
     return {width, height};

@@ -9,37 +9,37 @@
 namespace orvel::app {
 namespace {
 
-const QHash<QString, QStringList>& iconNames() {
-    static const QHash<QString, QStringList> names{
-        {"checkmark", {"object-select-symbolic", "object-select"}},
-        {"arrow.up", {"go-up-symbolic", "go-up"}},
-        {"arrow.down", {"go-down-symbolic", "go-down"}},
-        {"arrow.clockwise", {"view-refresh-symbolic", "view-refresh"}},
-        {"arrow.triangle.2.circlepath", {"emblem-synchronizing-symbolic", "emblem-synchronizing"}},
-        {"exclamationmark", {"emblem-important-symbolic", "emblem-important"}},
-        {"exclamationmark.triangle.fill", {"dialog-warning-symbolic", "dialog-warning"}},
-        {"pause.fill", {"media-playback-pause-symbolic", "media-playback-pause"}},
-        {"play.fill", {"media-playback-start-symbolic", "media-playback-start"}},
-        {"wifi.slash", {"network-wireless-offline-symbolic", "network-offline"}},
-        {"person.crop.circle", {"avatar-default-symbolic", "avatar-default"}},
-        {"person.crop.circle.badge.questionmark", {"avatar-default-symbolic", "avatar-default"}},
-        {"person.fill", {"avatar-default-symbolic", "avatar-default"}},
-        {"person.3.fill", {"system-users-symbolic", "system-users"}},
-        {"folder", {"folder-symbolic", "folder"}},
-        {"folder.fill", {"folder-symbolic", "folder"}},
-        {"globe", {"web-browser-symbolic", "web-browser"}},
-        {"ellipsis.circle", {"view-more-symbolic", "view-more"}},
-        {"photo.fill", {"image-x-generic-symbolic", "image-x-generic"}},
-        {"music.note", {"audio-x-generic-symbolic", "audio-x-generic"}},
-        {"archivebox.fill", {"package-x-generic-symbolic", "package-x-generic"}},
-        {"doc.text.fill", {"text-x-generic-symbolic", "text-x-generic"}},
-        {"doc.fill", {"x-office-document-symbolic", "x-office-document"}},
-        {"chevron.left.forwardslash.chevron.right", {"text-x-script-symbolic", "text-x-script"}},
-        {"xmark", {"window-close-symbolic", "window-close"}},
-        {"magnifyingglass", {"edit-find-symbolic", "edit-find"}},
-        {"clock.arrow.circlepath", {"document-open-recent-symbolic", "document-open-recent"}},
-        {"gearshape", {"preferences-system-symbolic", "preferences-system"}},
-        {"info.circle", {"dialog-information-symbolic", "dialog-information"}},
+const QHash<QString, QString>& iconNames() {
+    static const QHash<QString, QString> names{
+        {"checkmark", "object-select"},
+        {"arrow.up", "go-up"},
+        {"arrow.down", "go-down"},
+        {"arrow.clockwise", "view-refresh"},
+        {"arrow.triangle.2.circlepath", "emblem-synchronizing"},
+        {"exclamationmark", "emblem-important"},
+        {"exclamationmark.triangle.fill", "dialog-warning"},
+        {"pause.fill", "media-playback-pause"},
+        {"play.fill", "media-playback-start"},
+        {"wifi.slash", "network-offline"},
+        {"person.crop.circle", "avatar-default"},
+        {"person.crop.circle.badge.questionmark", "avatar-default"},
+        {"person.fill", "avatar-default"},
+        {"person.3.fill", "system-users"},
+        {"folder", "folder"},
+        {"folder.fill", "folder"},
+        {"globe", "web-browser"},
+        {"ellipsis.circle", "view-more"},
+        {"photo.fill", "image-x-generic"},
+        {"music.note", "audio-x-generic"},
+        {"archivebox.fill", "package-x-generic"},
+        {"doc.text.fill", "text-x-generic"},
+        {"doc.fill", "x-office-document"},
+        {"chevron.left.forwardslash.chevron.right", "text-x-script"},
+        {"xmark", "window-close"},
+        {"magnifyingglass", "edit-find"},
+        {"clock.arrow.circlepath", "document-open-recent"},
+        {"gearshape", "preferences-system"},
+        {"info.circle", "dialog-information"},
     };
     return names;
 }
@@ -51,13 +51,50 @@ bool themeExists(const QString& theme) {
     return false;
 }
 
+// Whether every visible pixel of `image` has about the same colour, as in a
+// symbolic icon; false for an empty image.
+bool isOneColour(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    int low[3] = {255, 255, 255};
+    int high[3] = {0, 0, 0};
+    bool any = false;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) < 160) continue;
+            any = true;
+            const int channels[3] = {qRed(pixel), qGreen(pixel), qBlue(pixel)};
+            for (int c = 0; c < 3; ++c) {
+                low[c] = std::min(low[c], channels[c]);
+                high[c] = std::max(high[c], channels[c]);
+            }
+        }
+    }
+    constexpr int spread = 16;
+    return any && high[0] - low[0] <= spread && high[1] - low[1] <= spread && high[2] - low[2] <= spread;
+}
+
+// The icon folders of the freedesktop base directories: the user's own, then
+// the system's.
+QStringList xdgIconFolders() {
+    QStringList folders;
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + "/.local/share");
+    folders << dataHome + "/icons";
+    const QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+    for (const QString& folder : dataDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts)) folders << folder + "/icons";
+    return folders;
+}
+
 QIcon themeIcon(const QString& symbol) {
     ensureIconTheme();
-    for (const QString& name : freedesktopIconNames(symbol)) {
-        QIcon icon = QIcon::fromTheme(name);
-        if (!icon.isNull()) return icon;
-    }
-    return {};
+    const QString name = freedesktopIconName(symbol);
+    if (name.isEmpty()) return {};
+    QIcon icon = QIcon::fromTheme(name + "-symbolic");
+    // A theme may hold the icon only in a format Qt cannot read here (SVG
+    // without its plug-in), and a missing "-symbolic" name falls back to the
+    // full-colour icon, whose tinted silhouette loses its inner lines.
+    if (icon.isNull() || !isOneColour(icon.pixmap(QSize(24, 24)).toImage())) return {};
+    return icon;
 }
 
 // Every opaque pixel of `image` in `tint`, keeping the image's coverage.
@@ -71,12 +108,19 @@ QImage tinted(QImage image, const QColor& tint) {
 
 }  // namespace
 
-QStringList freedesktopIconNames(const QString& symbol) { return iconNames().value(symbol); }
+QString freedesktopIconName(const QString& symbol) { return iconNames().value(symbol); }
 
 void ensureIconTheme() {
     static bool checked = false;
     if (checked) return;
     checked = true;
+    if (!QIcon::themeName().isEmpty() && themeExists(QIcon::themeName())) return;
+    // Without a platform theme (offscreen, bare window managers) Qt looks only in its own resources.
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString& folder : xdgIconFolders()) {
+        if (!paths.contains(folder)) paths << folder;
+    }
+    QIcon::setThemeSearchPaths(paths);
     if (!QIcon::themeName().isEmpty() && themeExists(QIcon::themeName())) return;
     for (const QString& theme : {QStringLiteral("Adwaita"), QStringLiteral("hicolor")}) {
         if (themeExists(theme)) {

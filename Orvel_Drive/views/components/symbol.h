@@ -4,7 +4,6 @@
 #include <QPixmap>
 #include <QRectF>
 #include <QString>
-#include <QStringList>
 
 class QPainter;
 
@@ -13,15 +12,15 @@ class QPainter;
 // theme, tinted in one colour; a symbol the theme lacks is drawn by hand.
 namespace orvel::app {
 
-// The freedesktop icon names that stand for `symbol`, best first; empty when
-// none does.
-[[nodiscard]] QStringList freedesktopIconNames(const QString& symbol);
+// The freedesktop icon name that stands for `symbol` ("checkmark" →
+// "object-select"); its "-symbolic" variant is drawn. Empty when none does.
+[[nodiscard]] QString freedesktopIconName(const QString& symbol);
 
 // Sets an icon theme when the platform names none (offscreen, bare window
 // managers), so that theme look-ups have somewhere to look.
 void ensureIconTheme();
 
-// Whether the icon theme has a picture for `symbol`.
+// Whether the icon theme has a one-colour picture for `symbol` that can be read.
 [[nodiscard]] bool hasThemeIcon(const QString& symbol);
 
 // `symbol` in `tint`, `pixels` wide and high in device-independent pixels.

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -44,14 +45,17 @@ TEST(StyledButtons, PressedButtonsDarkenTheirBackground) {
     EXPECT_DOUBLE_EQ(quiet.backgroundOpacity(), 0.14);
 }
 
+// The label's own size: whole pixels that hold every fraction of the text.
+QSize labelSize(const QString& text, const QFont& font) {
+    const QFontMetricsF metrics(font);
+    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text))) + 1, QFontMetrics(font).height()};
+}
+
 TEST(StyledButtons, PaddingSurroundsTheLabel) {
-    const QFontMetrics primaryText(uiFont(13, QFont::DemiBold));
-    EXPECT_EQ(PrimaryButton("Sign in").sizeHint(),
-              QSize(primaryText.horizontalAdvance("Sign in") + 36, primaryText.height() + 16));
+    EXPECT_EQ(PrimaryButton("Sign in").sizeHint(), labelSize("Sign in", uiFont(13, QFont::DemiBold)) + QSize(36, 16));
     QuietButton quiet("Resume");
     quiet.setFont(uiFont(12, QFont::Medium));
-    const QFontMetrics quietText(quiet.font());
-    EXPECT_EQ(quiet.sizeHint(), QSize(quietText.horizontalAdvance("Resume") + 20, quietText.height() + 12));
+    EXPECT_EQ(quiet.sizeHint(), labelSize("Resume", quiet.font()) + QSize(20, 12));
 }
 
 TEST(IconButton, HoverAndPressShowTheCircleWithPressWinning) {

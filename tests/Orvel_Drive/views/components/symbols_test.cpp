@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+
+#include <QIcon>
 #include <QImage>
 #include <QPainter>
 
 #include "Orvel_Drive/views/components/file_tile.h"
 #include "Orvel_Drive/views/components/symbol.h"
 #include "Orvel_Drive/views/components/symbol_image.h"
+#include "tests/support/temp_folder.h"
 
 namespace orvel::app {
 namespace {
@@ -86,10 +91,10 @@ TEST(Symbols, PixmapsAreTintedInOneColour) {
 }
 
 TEST(Symbols, FreedesktopNamesForTheStatusSymbols) {
-    EXPECT_EQ(freedesktopIconNames("checkmark").value(1), "object-select");
-    EXPECT_EQ(freedesktopIconNames("pause.fill").value(1), "media-playback-pause");
-    EXPECT_EQ(freedesktopIconNames("folder").value(1), "folder");
-    EXPECT_TRUE(freedesktopIconNames("no.such.symbol").isEmpty());
+    EXPECT_EQ(freedesktopIconName("checkmark"), "object-select");
+    EXPECT_EQ(freedesktopIconName("pause.fill"), "media-playback-pause");
+    EXPECT_EQ(freedesktopIconName("folder"), "folder");
+    EXPECT_TRUE(freedesktopIconName("no.such.symbol").isEmpty());
 }
 
 TEST(SymbolImage, ExposesItsSymbolAndTint) {
@@ -131,6 +136,59 @@ TEST(FileTile, BadgeOrSymbolByCategory) {
         EXPECT_EQ(tile.property("symbol").toString(), c.symbol);
         EXPECT_EQ(tile.size(), QSize(34, 34));
     }
+}
+
+}  // namespace
+}  // namespace orvel::app
+
+namespace orvel::app {
+namespace {
+
+// A theme of two icons: a one-colour symbolic checkmark, and a folder only
+// in full colour, which the "-symbolic" look-up falls back to.
+class IconThemeFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::filesystem::path theme = folder_ / "OrvelTestTheme";
+        std::filesystem::create_directories(theme / "24x24");
+        std::ofstream(theme / "index.theme") << "[Icon Theme]\nName=OrvelTestTheme\nDirectories=24x24\n\n"
+                                                "[24x24]\nSize=24\nType=Fixed\n";
+        QImage mark(24, 24, QImage::Format_ARGB32);
+        mark.fill(Qt::transparent);
+        QPainter(&mark).fillRect(4, 4, 16, 16, QColor(0x2E, 0x34, 0x36));
+        ASSERT_TRUE(mark.save(QString::fromStdString((theme / "24x24/object-select-symbolic.png").string())));
+        QImage folder(24, 24, QImage::Format_ARGB32);
+        folder.fill(QColor(0x3D, 0x8B, 0xFF));
+        QPainter(&folder).fillRect(0, 0, 24, 6, QColor(0xA0, 0xC8, 0xFF));
+        ASSERT_TRUE(folder.save(QString::fromStdString((theme / "24x24/folder.png").string())));
+
+        ensureIconTheme();
+        savedName_ = QIcon::themeName();
+        savedPaths_ = QIcon::themeSearchPaths();
+        QIcon::setThemeSearchPaths(QStringList{QString::fromStdString(folder_.path().string())} + savedPaths_);
+        QIcon::setThemeName("OrvelTestTheme");
+    }
+    void TearDown() override {
+        QIcon::setThemeName(savedName_);
+        QIcon::setThemeSearchPaths(savedPaths_);
+    }
+
+private:
+    test::TempFolder folder_;
+    QString savedName_;
+    QStringList savedPaths_;
+};
+
+TEST_F(IconThemeFixture, OnlyOneColourThemeIconsStandForSymbols) {
+    EXPECT_TRUE(hasThemeIcon("checkmark"));
+    EXPECT_FALSE(hasThemeIcon("folder"));  // its silhouette would lose the tab
+    EXPECT_FALSE(hasThemeIcon("icloud.fill"));
+
+    // The theme's square, tinted, rather than the drawn tick.
+    const QImage shown = symbolPixmap("checkmark", 24, Qt::red).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(shown.pixelColor(12, 12), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(6, 18), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(1, 1).alpha(), 0);
 }
 
 }  // namespace
