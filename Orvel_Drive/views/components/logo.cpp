@@ -16,7 +16,12 @@ Logo::Logo(int size, QImage image, QWidget* parent) : QWidget(parent), image_(st
 }
 
 const QImage& Logo::bundleImage() {
-    static const QImage image(QString::fromStdString(Bundle::main().resource("orvel-256.png").string()));
+    static const QImage image = [] {
+        const Bundle& bundle = Bundle::main();
+        // Without a bundle folder the path would be relative to wherever the program was started.
+        if (bundle.folder().empty()) return QImage();
+        return QImage(QString::fromStdString(bundle.resource("orvel-256.png").string()));
+    }();
     return image;
 }
 
