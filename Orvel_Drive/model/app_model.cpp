@@ -659,6 +659,12 @@ void AppModel::userVisibleURL(const std::string& identifier,
         [done = std::move(done)](std::optional<std::filesystem::path> path) { done(std::move(path)); });
 }
 
+void AppModel::reopenSignInPage() {
+    assertOnGUIThread();
+    if (!signInAttempt_ || !deps_.workspace) return;
+    if (std::optional<URL> page = signInAttempt_->authorizeURL()) static_cast<void>(deps_.workspace->openURL(*page));
+}
+
 void AppModel::openWeb() {
     assertOnGUIThread();
     if (!deps_.workspace) return;

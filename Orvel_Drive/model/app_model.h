@@ -82,6 +82,7 @@ public:
     // Actions.
     void signIn() override;
     void cancelSignIn() override;
+    void reopenSignInPage() override;
     void confirmSignOut() override;
     void signOut();
     void togglePause() override;

@@ -39,6 +39,8 @@ public:
 
     virtual void signIn() = 0;
     virtual void cancelSignIn() = 0;
+    // Opens the running sign-in's authorization page again; nothing without one.
+    virtual void reopenSignInPage() = 0;
     virtual void confirmSignOut() = 0;
     virtual void togglePause() = 0;
     virtual void syncNow() = 0;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "Orvel_Drive/SignIn/sign_in_flow.h"
 
@@ -19,6 +20,8 @@ public:
     [[nodiscard]] virtual SignInFlow::Result run() = 0;
     // Ends a running `run` as cancelled; from any thread.
     virtual void cancel() = 0;
+    // The authorization page of this attempt once known, to open it again.
+    [[nodiscard]] virtual std::optional<URL> authorizeURL() const = 0;
 };
 
 using SignInAttemptFactory = std::function<std::shared_ptr<SignInAttempt>()>;
@@ -30,6 +33,7 @@ public:
 
     [[nodiscard]] SignInFlow::Result run() override { return flow_.run(); }
     void cancel() override { flow_.cancel(); }
+    [[nodiscard]] std::optional<URL> authorizeURL() const override { return flow_.authorizeURL(); }
 
 private:
     SignInFlow flow_;

@@ -300,7 +300,13 @@ TEST_F(AppModelTest, FailedSignInsEndAsBeforeWithTheirText) {
         EXPECT_EQ(model->phase(), Phase::signingIn);
         model->signIn();  // one at a time
         EXPECT_EQ(signInsStarted, startedBefore + 1);
-        if (!c.outcome) model->cancelSignIn();
+        if (!c.outcome) {
+            const std::size_t openedBefore = workspace->openedURLs.size();
+            model->reopenSignInPage();
+            ASSERT_EQ(workspace->openedURLs.size(), openedBefore + 1);
+            EXPECT_EQ(workspace->openedURLs.back(), "https://auth.example.com/authorize?state=s");
+            model->cancelSignIn();
+        }
         settle();
         EXPECT_EQ(model->phase(), c.expectedPhase);
         EXPECT_EQ(model->signInError(), c.expectedError);
@@ -608,6 +614,7 @@ TEST_F(AppModelTest, SettingsLinksOpenOurSyncTabAndTheDesktopsNotifications) {
 
 TEST_F(AppModelTest, TheWebPageIsTheDrivePageOfTheService) {
     start();
+    model->reopenSignInPage();  // no sign-in runs: nothing to open
     model->openWeb();
     ASSERT_EQ(workspace->openedURLs.size(), 1u);
     EXPECT_EQ(workspace->openedURLs.front(), appendingPath(URL::parse(service.baseURL()).value(), "/drive"));

@@ -156,6 +156,9 @@ public:
         cancelled_ = true;
         changed_.notify_all();
     }
+    std::optional<URL> authorizeURL() const override {
+        return URL::parse("https://auth.example.com/authorize?state=s");
+    }
 
 private:
     Outcome outcome_;
