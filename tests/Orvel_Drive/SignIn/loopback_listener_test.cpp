@@ -10,38 +10,21 @@
 #include "Orvel_Drive/SignIn/sign_in_error.h"
 #include "core/auth/oauth_constants.h"
 #include "tests/Orvel_Drive/SignIn/loopback_client.h"
+#include "tests/Orvel_Drive/SignIn/sign_in_test_support.h"
 #include "tests/support/thrown.h"
 
 namespace orvel::app {
-
-inline void PrintTo(const SignInError& error, std::ostream* out) {
-    *out << error.what();
-    if (error.text()) *out << " text: " << *error.text();
-}
 
 namespace {
 
 using namespace std::chrono_literals;
 using test::LoopbackClient;
 
-PageMaker testPages() {
-    return PageMaker{BrowserPageText{.lang = "en",
-                                     .connectedTo = "Connected to %@",
-                                     .connected = "Connected",
-                                     .hint = "Close this tab",
-                                     .failTitle = "Sign-in failed",
-                                     .failHint = "Try again",
-                                     .denied = "You refused access",
-                                     .generic = "Something went wrong",
-                                     .footer = "Orvel"},
-                     ""};
-}
-
 std::string get(std::string_view target) { return "GET " + std::string(target) + " HTTP/1.1\r\nHost: x\r\n\r\n"; }
 
 class LoopbackListenerTest : public testing::Test {
 protected:
-    std::shared_ptr<LoopbackListener> listener = LoopbackListener::start(testPages());
+    std::shared_ptr<LoopbackListener> listener = LoopbackListener::start(test::testPages());
 
     void SetUp() override {
         listener->setRequest(AuthorizationRequest("client", OAuth::redirectURI(listener->port()),
@@ -148,7 +131,7 @@ TEST_F(LoopbackListenerTest, AnswersAPageLargerThanTheSocketBuffers) {
 }
 
 TEST(LoopbackListener, RequestBeforeTheAttemptIsClosedUnanswered) {
-    const auto listener = LoopbackListener::start(testPages());
+    const auto listener = LoopbackListener::start(test::testPages());
     LoopbackClient browser(listener->port());
     browser.send(get("/callback?code=abc&state=state-1"));
     EXPECT_EQ(browser.readToEnd(), "");
@@ -165,7 +148,7 @@ TEST_F(LoopbackListenerTest, GathersARequestLineSentInPieces) {
 }
 
 TEST(LoopbackListener, ClosesAConnectionThatMissesItsDeadline) {
-    const auto listener = LoopbackListener::start(testPages(), LoopbackListener::defaultCodeTimeout, 50ms);
+    const auto listener = LoopbackListener::start(test::testPages(), LoopbackListener::defaultCodeTimeout, 50ms);
     LoopbackClient slow(listener->port());
     slow.send("GET /callback?co");
     EXPECT_EQ(slow.readToEnd(), "");
@@ -195,7 +178,7 @@ class WaitEnds : public testing::TestWithParam<WaitEndCase> {};
 
 TEST_P(WaitEnds, WithoutACallback) {
     const WaitEndCase& expected = GetParam();
-    const auto listener = LoopbackListener::start(testPages(), expected.codeTimeout);
+    const auto listener = LoopbackListener::start(test::testPages(), expected.codeTimeout);
     auto waiting = std::async(std::launch::async, [&] { return listener->waitForCode(); });
     expected.act(*listener);
     EXPECT_EQ(thrown<SignInError>([&] { static_cast<void>(waiting.get()); }), expected.ends);
