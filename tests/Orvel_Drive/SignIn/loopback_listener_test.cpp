@@ -24,7 +24,9 @@ std::string get(std::string_view target) { return "GET " + std::string(target) +
 
 class LoopbackListenerTest : public testing::Test {
 protected:
-    std::shared_ptr<LoopbackListener> listener = LoopbackListener::start(test::testPages());
+    // Every wait here ends at once; a listener that loses a request fails
+    // the test as timed out instead of hanging it.
+    std::shared_ptr<LoopbackListener> listener = LoopbackListener::start(test::testPages(), 20s);
 
     void SetUp() override {
         listener->setRequest(AuthorizationRequest("client", OAuth::redirectURI(listener->port()),
