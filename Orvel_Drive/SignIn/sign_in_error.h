@@ -3,6 +3,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/localization.h"
 
@@ -12,7 +13,17 @@ namespace orvel::app {
 // transport's own errors, which pass through unchanged).
 class SignInError : public std::exception {
 public:
-    enum class Kind { denied, listener, cancelled, timedOut };
+    enum class Kind {
+        denied,
+        listener,
+        cancelled,
+        timedOut,
+        // The authorization page's address is neither https nor the http of
+        // an http issuer, so it was not handed to the browser.
+        insecurePage,
+        // No browser took the authorization page.
+        browser,
+    };
 
     // The authorization server refused; `text` is its description, if any.
     [[nodiscard]] static SignInError denied(std::optional<std::string> text = std::nullopt) {
@@ -22,14 +33,18 @@ public:
     [[nodiscard]] static SignInError listener(std::string text) { return SignInError(Kind::listener, std::move(text)); }
     [[nodiscard]] static SignInError cancelled() { return SignInError(Kind::cancelled, std::nullopt); }
     [[nodiscard]] static SignInError timedOut() { return SignInError(Kind::timedOut, std::nullopt); }
+    [[nodiscard]] static SignInError insecurePage() { return SignInError(Kind::insecurePage, std::nullopt); }
+    [[nodiscard]] static SignInError browser() { return SignInError(Kind::browser, std::nullopt); }
 
     [[nodiscard]] Kind kind() const noexcept { return kind_; }
     [[nodiscard]] const std::optional<std::string>& text() const noexcept { return text_; }
 
     // What the user reads: the carried text, else the localised text of
-    // "browser.denied", "signin.cancelled" or "signin.timedOut".
+    // "browser.denied", "signin.cancelled", "signin.timedOut",
+    // "signin.insecurePage" or "signin.browser".
     [[nodiscard]] std::string description(const LocalizationTable& texts) const;
 
+    // The case alone, never the carried text.
     [[nodiscard]] const char* what() const noexcept override;
 
     bool operator==(const SignInError& other) const noexcept { return kind_ == other.kind_ && text_ == other.text_; }
@@ -40,5 +55,7 @@ private:
     Kind kind_;
     std::optional<std::string> text_;
 };
+
+[[nodiscard]] std::string_view rawValue(SignInError::Kind kind) noexcept;
 
 }  // namespace orvel::app

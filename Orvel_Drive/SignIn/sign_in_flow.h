@@ -35,6 +35,8 @@ public:
         std::shared_ptr<UrlOpener> browser;
         std::chrono::milliseconds codeTimeout = LoopbackListener::defaultCodeTimeout;
         std::chrono::milliseconds emailTimeout = std::chrono::seconds(8);
+        // The longest the listener stays up for the result page to reach the
+        // browser; it stops as soon as the page has been sent.
         std::chrono::milliseconds successPageTime = std::chrono::milliseconds(1800);
         std::chrono::milliseconds failurePageTime = std::chrono::milliseconds(2500);
     };
@@ -47,10 +49,15 @@ public:
     SignInFlow(const SignInFlow&) = delete;
     SignInFlow& operator=(const SignInFlow&) = delete;
 
-    // Runs the sign-in once; blocks (run it off the GUI thread). Throws
-    // SignInError, the OAuth client's errors or the transport's.
+    // Runs the sign-in once; blocks (run it off the GUI thread). The tokens
+    // returned are those the e-mail lookup ended with: it may have refreshed
+    // them, spending the refresh token granted with the code. Throws
+    // SignInError, the OAuth client's errors or the transport's; the
+    // listener is stopped on every way out.
     [[nodiscard]] Result run();
-    // Ends a running wait for the browser as cancelled; from any thread.
+    // Ends a running wait for the browser as cancelled; from any thread. A
+    // cancel before the wait ends the flow before the browser is opened;
+    // once the code has arrived the flow runs to its end.
     void cancel();
     // The authorization page of this attempt, once known (to open it again).
     [[nodiscard]] std::optional<URL> authorizeURL() const;
