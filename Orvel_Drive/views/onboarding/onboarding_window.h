@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include "Orvel_Drive/model/app_model_interface.h"
+
+namespace orvel::app {
+
+// The window that greets a user who is not signed in: welcome and sign-in,
+// waiting for the browser, then how to find the drive. Owned by the
+// application for its whole life; the window is made on first show.
+class OnboardingWindow : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Shows the window (making it on first use) and brings it to the front.
+    void show(AppModelInterface& model);
+    // The window once shown, else null.
+    [[nodiscard]] QWidget* window() const { return window_; }
+
+private:
+    QPointer<QWidget> window_;
+};
+
+}  // namespace orvel::app
