@@ -58,6 +58,9 @@ TEST(BrowserSignIn, ChromiumShowsTheSuccessPage) {
         GTEST_SKIP() << ORVEL_CHROMIUM << " is missing (scripts/setup installs it)";
     const test::IsolatedHome home;  // whatever Chromium keeps stays out of the real home
     fake::FakeDriveService service;
+    // Markup in the account's address must reach the page as text.
+    const std::string email = "alex&<b>x</b>@example.com";
+    service.drive().setAccountEmail(email);
     service.drive().addFolder("personal", "Projects");
     test::TempFolder preferences;
     auto chromium = std::make_shared<HeadlessChromium>();
@@ -70,10 +73,12 @@ TEST(BrowserSignIn, ChromiumShowsTheSuccessPage) {
     });
 
     const SignInFlow::Result result = flow.run();
-    EXPECT_EQ(result.email, "alex@example.com");
+    EXPECT_EQ(result.email, email);
+    EXPECT_FALSE(result.tokens.accessToken.empty());
     const test::ProcessResult rendered = chromium->rendered();
     EXPECT_EQ(rendered.exitCode, 0) << rendered.err;
-    EXPECT_NE(rendered.out.find("Connected to <span class=\"email\">alex@example.com</span>"), std::string::npos)
+    EXPECT_NE(rendered.out.find("Connected to <span class=\"email\">alex&amp;&lt;b&gt;x&lt;/b&gt;@example.com</span>"),
+              std::string::npos)
         << rendered.out;
 }
 
