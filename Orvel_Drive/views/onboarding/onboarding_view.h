@@ -2,7 +2,6 @@
 
 #include <functional>
 
-#include <QPointer>
 #include <QWidget>
 
 #include "Orvel_Drive/model/app_model_interface.h"
