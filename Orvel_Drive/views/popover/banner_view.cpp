@@ -16,7 +16,7 @@
 namespace orvel::app {
 
 BannerView::BannerView(Banner banner, AppModelInterface& model, const PopoverHooks& hooks, QWidget* parent)
-    : QWidget(parent), model_(model), hooks_(hooks) {
+    : QWidget(parent), banner_(std::move(banner)), model_(model), hooks_(hooks) {
     setObjectName("banner");
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 10, 10, 10);
@@ -58,12 +58,16 @@ BannerView::BannerView(Banner banner, AppModelInterface& model, const PopoverHoo
         const Banner dismissed = banner_;  // the model's answer may update this view
         model_.dismiss(dismissed);
     });
-    setBanner(std::move(banner));
+    present();
 }
 
 void BannerView::setBanner(Banner banner) {
-    if (!shown_.title.empty() && banner == banner_) return;
+    if (banner == banner_) return;
     banner_ = std::move(banner);
+    present();
+}
+
+void BannerView::present() {
     shown_ = bannerPresentation(banner_.kind, LocalizationTable::current());
     const QColor tint = tintColor(shown_.tint);
     icon_->setSymbol(qText(shown_.symbol));
