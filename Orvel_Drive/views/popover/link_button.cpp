@@ -1,0 +1,13 @@
+#include "Orvel_Drive/views/popover/link_button.h"
+
+#include "Orvel_Drive/views/components/palette.h"
+
+namespace orvel::app {
+
+LinkButton::LinkButton(const QString& label, QWidget* parent) : StyledButton(parent) { setLabel(label); }
+
+QColor LinkButton::labelColor() const {
+    return isDown() ? Palette::withOpacity(Palette::accent(), 0.6) : Palette::accent();
+}
+
+}  // namespace orvel::app

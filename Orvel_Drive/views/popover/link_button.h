@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Orvel_Drive/views/components/styled_button.h"
+
+namespace orvel::app {
+
+// A button that reads as a link: accent text with no chrome, dimmed while
+// pressed. For the small secondary actions of banners and the sign-in panel.
+class LinkButton : public StyledButton {
+    Q_OBJECT
+
+public:
+    explicit LinkButton(const QString& label, QWidget* parent = nullptr);
+
+protected:
+    [[nodiscard]] QMargins padding() const override { return {}; }
+    [[nodiscard]] QColor labelColor() const override;
+    void paintBackground(QPainter&) override {}
+};
+
+}  // namespace orvel::app
