@@ -1,5 +1,7 @@
 #include "Orvel_Drive/views/settings/about_tab.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -41,8 +43,14 @@ AboutTab::AboutTab(const Bundle& bundle, std::function<void()> openMakerSite, st
     tagline->setTextColor(Palette::secondary(palette()));
     tagline->setAlignment(Qt::AlignHCenter);
     tagline->setWordWrap(true);
-    tagline->setMaximumWidth(360);
-    column->addWidget(tagline, 0, Qt::AlignHCenter);
+    // A wrapping label asks for little width; give it its one-line width, at most 360.
+    tagline->setFixedWidth(std::min(360, tagline->fontMetrics().horizontalAdvance(tagline->text()) + 2));
+    // Centred by stretches, not by alignment: an aligned item loses its height for width.
+    auto* taglineRow = new QHBoxLayout();
+    taglineRow->addStretch(1);
+    taglineRow->addWidget(tagline);
+    taglineRow->addStretch(1);
+    column->addLayout(taglineRow);
 
     auto* links = new QHBoxLayout();
     links->setContentsMargins(0, 4, 0, 0);
