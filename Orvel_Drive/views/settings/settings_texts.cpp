@@ -17,6 +17,8 @@ template <class... Cases>
 struct Overloaded : Cases... {
     using Cases::operator()...;
 };
+template <class... Cases>
+Overloaded(Cases...) -> Overloaded<Cases...>;
 
 QString formatted(std::string_view key, const std::vector<FormatArgument>& arguments) {
     return qText(formatText(localized(key), arguments));
