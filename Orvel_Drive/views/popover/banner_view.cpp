@@ -6,12 +6,12 @@
 #include <QVBoxLayout>
 
 #include "Orvel_Drive/views/components/icon_button.h"
+#include "Orvel_Drive/views/components/link_button.h"
 #include "Orvel_Drive/views/components/palette.h"
 #include "Orvel_Drive/views/components/plain_label.h"
 #include "Orvel_Drive/views/components/symbol_image.h"
 #include "Orvel_Drive/views/components/ui_font.h"
 #include "Orvel_Drive/views/components/ui_text.h"
-#include "Orvel_Drive/views/popover/link_button.h"
 
 namespace orvel::app {
 

@@ -3,8 +3,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "Orvel_Drive/views/components/divider.h"
 #include "Orvel_Drive/views/popover/banner_view.h"
-#include "Orvel_Drive/views/popover/divider.h"
 #include "Orvel_Drive/views/popover/popover_header.h"
 #include "Orvel_Drive/views/popover/recent_section.h"
 #include "Orvel_Drive/views/popover/signed_out_panel.h"

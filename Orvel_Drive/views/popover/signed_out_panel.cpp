@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "Orvel_Drive/views/components/divider.h"
+#include "Orvel_Drive/views/components/link_button.h"
 #include "Orvel_Drive/views/components/logo.h"
 #include "Orvel_Drive/views/components/palette.h"
 #include "Orvel_Drive/views/components/plain_label.h"
@@ -10,8 +12,6 @@
 #include "Orvel_Drive/views/components/spinner.h"
 #include "Orvel_Drive/views/components/ui_font.h"
 #include "Orvel_Drive/views/components/ui_text.h"
-#include "Orvel_Drive/views/popover/divider.h"
-#include "Orvel_Drive/views/popover/link_button.h"
 
 namespace orvel::app {
 

@@ -5,12 +5,12 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "Orvel_Drive/views/components/link_button.h"
 #include "Orvel_Drive/views/components/logo.h"
 #include "Orvel_Drive/views/components/palette.h"
 #include "Orvel_Drive/views/components/plain_label.h"
 #include "Orvel_Drive/views/components/ui_font.h"
 #include "Orvel_Drive/views/components/ui_text.h"
-#include "Orvel_Drive/views/settings/link_button.h"
 #include "Orvel_Drive/views/settings/settings_texts.h"
 
 namespace orvel::app {

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "Orvel_Drive/views/components/avatar.h"
+#include "Orvel_Drive/views/components/divider.h"
 #include "Orvel_Drive/views/components/logo.h"
 #include "Orvel_Drive/views/components/meter.h"
 #include "Orvel_Drive/views/components/meter_math.h"
@@ -16,7 +17,6 @@
 #include "Orvel_Drive/views/components/settings_section.h"
 #include "Orvel_Drive/views/components/ui_font.h"
 #include "Orvel_Drive/views/components/ui_text.h"
-#include "Orvel_Drive/views/settings/divider.h"
 #include "Orvel_Drive/views/settings/settings_texts.h"
 
 namespace orvel::app {

@@ -4,11 +4,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Orvel_Drive/views/components/divider.h"
 #include "Orvel_Drive/views/components/settings_row.h"
 #include "Orvel_Drive/views/components/settings_section.h"
 #include "Orvel_Drive/views/components/switch_button.h"
 #include "Orvel_Drive/views/components/ui_text.h"
-#include "Orvel_Drive/views/settings/divider.h"
 
 namespace orvel::app {
 

@@ -6,10 +6,10 @@
 
 #include "Orvel_Drive/desktop/message_box_alerts.h"
 #include "Orvel_Drive/desktop/web_page.h"
+#include "Orvel_Drive/views/components/divider.h"
 #include "Orvel_Drive/views/components/ui_text.h"
 #include "Orvel_Drive/views/settings/about_tab.h"
 #include "Orvel_Drive/views/settings/account_tab.h"
-#include "Orvel_Drive/views/settings/divider.h"
 #include "Orvel_Drive/views/settings/general_tab.h"
 #include "Orvel_Drive/views/settings/sync_tab.h"
 #include "Orvel_Drive/views/settings/tab_button.h"

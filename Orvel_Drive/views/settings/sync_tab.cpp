@@ -5,13 +5,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Orvel_Drive/views/components/divider.h"
 #include "Orvel_Drive/views/components/palette.h"
 #include "Orvel_Drive/views/components/settings_row.h"
 #include "Orvel_Drive/views/components/settings_section.h"
 #include "Orvel_Drive/views/components/switch_button.h"
 #include "Orvel_Drive/views/components/symbol_image.h"
 #include "Orvel_Drive/views/components/ui_text.h"
-#include "Orvel_Drive/views/settings/divider.h"
 #include "Orvel_Drive/views/settings/settings_texts.h"
 #include "core/model/space.h"
 #include "core/naming/item_ref.h"

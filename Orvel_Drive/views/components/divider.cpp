@@ -1,4 +1,4 @@
-#include "Orvel_Drive/views/popover/divider.h"
+#include "Orvel_Drive/views/components/divider.h"
 
 #include <QPainter>
 
@@ -6,15 +6,19 @@
 
 namespace orvel::app {
 
+Divider::Divider(QWidget* parent) : Divider(1, parent) {}
+
 Divider::Divider(double opacity, QWidget* parent) : QWidget(parent), opacity_(opacity) {
+    setObjectName("divider");
     setFixedHeight(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 void Divider::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    // The platform's separator is the label colour at about 0.1.
-    painter.fillRect(rect(), Palette::label(palette(), 0.1 * opacity_));
+    QColor line = Palette::border(palette());
+    line.setAlphaF(static_cast<float>(line.alphaF() * opacity_));
+    painter.fillRect(rect(), line);
 }
 
 }  // namespace orvel::app

@@ -5,7 +5,7 @@
 namespace orvel::app {
 
 // A button that reads as a link: accent text with no chrome, dimmed while
-// pressed. For the small secondary actions of banners and the sign-in panel.
+// pressed. For small secondary actions: banners, the sign-in panel, the about tab.
 class LinkButton : public StyledButton {
     Q_OBJECT
 
