@@ -4,8 +4,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "Orvel_Drive/app/popover_window.h"
 #include "Orvel_Drive/app/status_item_host.h"

@@ -61,7 +61,8 @@ int runApplication(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     ensureIconTheme();
 
-    SingleInstance instance(QDBusConnection::sessionBus());
+    SingleInstance instance(QDBusConnection::sessionBus(),
+                            SingleInstance::serviceNameFor(QString::fromStdString(appGroupIdentifier())));
     if (QApplication::arguments().contains(QString::fromLatin1(replaceArgument))) {
         // Without a bus there is nobody to replace; a refused hand-over means
         // the old instance still runs, and two must not.

@@ -3,6 +3,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
+#include <QStringList>
 
 #include <utility>
 
@@ -12,6 +13,24 @@ namespace {
 constexpr int callTimeoutMilliseconds = 5'000;
 
 }  // namespace
+
+QString SingleInstance::serviceNameFor(const QString& appGroup) {
+    if (appGroup.isEmpty() || appGroup == QLatin1String("group.com.orvel.drive")) return defaultServiceName;
+    // Bus name elements hold only ASCII letters, digits, "_" and "-", and
+    // none is empty or starts with a digit.
+    QStringList elements{QString::fromLatin1(defaultServiceName)};
+    for (const QString& part : appGroup.split(QLatin1Char('.'))) {
+        QString element;
+        for (const QChar c : part) {
+            const bool allowed = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                                 c == u'_' || c == u'-';
+            element += allowed ? c : QChar(u'_');
+        }
+        if (element.isEmpty() || element.front().isDigit()) element.prepend(u'_');
+        elements.append(element);
+    }
+    return elements.join(QLatin1Char('.'));
+}
 
 SingleInstance::SingleInstance(QDBusConnection bus, QString serviceName, QObject* parent)
     : QObject(parent), bus_(std::move(bus)), serviceName_(std::move(serviceName)) {}

@@ -27,6 +27,11 @@ public:
 
     enum class Claim { owned, runningElsewhere, failed };
 
+    // The name for a bundle of `appGroup`: the default name for the standard
+    // group, else one of that group's own, so that a demo or development
+    // bundle runs beside the installed application instead of reopening it.
+    [[nodiscard]] static QString serviceNameFor(const QString& appGroup);
+
     explicit SingleInstance(QDBusConnection bus, QString serviceName = defaultServiceName, QObject* parent = nullptr);
     ~SingleInstance() override;
     SingleInstance(const SingleInstance&) = delete;

@@ -1,6 +1,7 @@
 #include "Orvel_Drive/app/app_delegate.h"
 
 #include <QApplication>
+#include <QEvent>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,21 @@ TEST_F(AppDelegateTest, ClicksOnTheItemToggleThePopoverAndMarkItVisibleBeforeItS
     item->click();
     EXPECT_FALSE(delegate->popover()->isVisible());
     EXPECT_EQ(calls, (std::vector<std::string>{"visible while not shown", "hidden while not shown"}));
+}
+
+TEST_F(AppDelegateTest, ThePopoverHidesWhenItLosesActivationButTheWindowDoesNot) {
+    for (const bool tray : {true, false}) {
+        SCOPED_TRACE(tray ? "popover" : "window");
+        make(tray);
+        delegate->start();
+        delegate->showPopover();
+        calls.clear();
+
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QApplication::sendEvent(delegate->popover(), &deactivate);
+        EXPECT_EQ(delegate->popover()->isVisible(), !tray);
+        EXPECT_EQ(calls, tray ? std::vector<std::string>{"hidden while not shown"} : std::vector<std::string>{});
+    }
 }
 
 TEST_F(AppDelegateTest, AShowRightAfterAHideIsTheClickThatHidItAndIsIgnored) {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <utility>
+#include <vector>
 
 #include "tests/Orvel_Drive/desktop/event_wait.h"
 
@@ -76,6 +78,24 @@ TEST_F(SingleInstanceTest, AReplacementWithNobodyToReplaceStartsAtOnce) {
     bool acquired = false;
     ASSERT_TRUE(alone.replace([&] { acquired = true; }));
     EXPECT_TRUE(acquired);
+}
+
+}  // namespace
+}  // namespace orvel::app
+
+namespace orvel::app {
+namespace {
+
+TEST(SingleInstanceName, IsTheApplicationsOwnForItsGroupAndAValidBusNameForAnyOther) {
+    const std::vector<std::pair<QString, QString>> cases{
+        {"group.com.orvel.drive", "com.orvel.drive"},
+        {"", "com.orvel.drive"},
+        {"group.com.orvel.drive.demo", "com.orvel.drive.group.com.orvel.drive.demo"},
+        {"group.2fa..x y", "com.orvel.drive.group._2fa._.x_y"},
+    };
+    for (const auto& [group, expected] : cases) {
+        EXPECT_EQ(SingleInstance::serviceNameFor(group), expected) << group.toStdString();
+    }
 }
 
 }  // namespace
