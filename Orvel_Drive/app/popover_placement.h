@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+namespace orvel::app {
+
+// Where the popover's top-left corner goes: under the status item (above it
+// when the item sits in the lower half of the screen, as with a bottom
+// panel), centred on it; at the cursor when the tray gives no geometry.
+// Always kept inside `screen`.
+[[nodiscard]] QPoint popoverPosition(const QRect& anchor, const QPoint& cursor, const QSize& size, const QRect& screen);
+
+}  // namespace orvel::app
