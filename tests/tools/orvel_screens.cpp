@@ -175,6 +175,8 @@ public:
 
     void write(QWidget& widget, const std::string& screen) {
         widget.show();
+        // Layouts settle over posted events: size the window after them, then draw.
+        QApplication::processEvents();
         widget.adjustSize();
         QApplication::processEvents();
         const QString path = QDir(folder_).filePath(language_ + "-" + QString::fromStdString(screen) + ".png");
