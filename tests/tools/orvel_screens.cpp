@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
@@ -171,14 +173,20 @@ std::vector<State> popoverStates() {
 
 class Writer {
 public:
+    // Longer than any of the windows' animations.
+    static constexpr std::chrono::milliseconds settleTime{300};
+
     Writer(QString folder, QString language) : folder_(std::move(folder)), language_(std::move(language)) {}
 
     void write(QWidget& widget, const std::string& screen) {
         widget.show();
-        // Layouts settle over posted events: size the window after them, then draw.
+        // Layouts settle over posted events and screens fade in: size the
+        // window after them, then let the fades end before drawing.
         QApplication::processEvents();
         widget.adjustSize();
-        QApplication::processEvents();
+        QEventLoop settling;
+        QTimer::singleShot(settleTime, &settling, &QEventLoop::quit);
+        settling.exec();
         const QString path = QDir(folder_).filePath(language_ + "-" + QString::fromStdString(screen) + ".png");
         if (!widget.grab().save(path)) {
             std::cerr << "orvel_screens: cannot write " << path.toStdString() << '\n';
