@@ -39,6 +39,7 @@ constexpr std::array commandForms{
     CommandForm{Verb::rename, "rename", 2, 2, 0, "rename ID NAME"},
     CommandForm{Verb::move, "move", 2, 2, 0, "move ID PARENT"},
     CommandForm{Verb::remove, "rm", 1, 1, recursiveOption | baseOption, "rm ID [--recursive] [--base V]"},
+    CommandForm{Verb::mount, "mount", 1, 1, 0, "mount DIR"},
 };
 
 const CommandForm& formOf(Verb verb) {

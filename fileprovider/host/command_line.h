@@ -11,8 +11,9 @@
 
 namespace orvel::host {
 
-// The one-shot commands of the program, one request per run.
-enum class Verb { help, item, list, anchor, changes, fetch, makeFolder, put, update, rename, move, remove };
+// The one-shot commands of the program, one request per run, and `mount`,
+// which serves the drive as a folder until it is stopped.
+enum class Verb { help, item, list, anchor, changes, fetch, makeFolder, put, update, rename, move, remove, mount };
 
 // The word that names `verb` on the command line ("ls" for list, "rm" for remove).
 [[nodiscard]] std::string_view rawValue(Verb verb) noexcept;

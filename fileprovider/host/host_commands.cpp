@@ -102,7 +102,9 @@ HostCommands::HostCommands(fp::ReplicatedExtension& extension, StoredAnchor anch
 void HostCommands::run(const CommandLine& command) {
     const std::vector<std::string>& operands = command.operands;
     switch (command.verb) {
-        case Verb::help: return;
+        case Verb::help:
+        // Served by the mount, which keeps answers instead of printing them.
+        case Verb::mount: return;
         case Verb::item: return showItem(operands.at(0));
         case Verb::list: return list(operands.empty() ? fp::ItemIdentifier(fp::rootContainer) : operands.at(0));
         case Verb::anchor: return showAnchor();
@@ -235,19 +237,22 @@ std::optional<std::pair<std::vector<Change>, fp::SyncAnchorData>> HostCommands::
     }
 }
 
-void HostCommands::relist(const std::shared_ptr<fp::Enumerator>& enumerator) {
+std::pair<std::vector<Change>, std::optional<fp::SyncAnchorData>> HostCommands::relist(
+    const std::shared_ptr<fp::Enumerator>& enumerator) {
     // The listing first brings the index to the end of the change feed, so
     // the anchor taken after it stands for exactly what was listed. Taken
     // before, a fresh index's anchor would be zero and the next run would
     // report the whole drive again.
     const fp::ItemList items = listAll(enumerator);
-    const std::optional<fp::SyncAnchorData> anchor = currentAnchor(enumerator);
+    std::optional<fp::SyncAnchorData> anchor = currentAnchor(enumerator);
     if (anchor) anchor_.save(*anchor);
-    for (const std::shared_ptr<const fp::Item>& item : items) printLine(changeLine(Change{.updated = item}));
-    printLine(anchorLine(anchor));
+    std::vector<Change> changes;
+    changes.reserve(items.size());
+    for (const std::shared_ptr<const fp::Item>& item : items) changes.push_back(Change{.updated = item});
+    return {std::move(changes), std::move(anchor)};
 }
 
-void HostCommands::changes() {
+std::pair<std::vector<Change>, std::optional<fp::SyncAnchorData>> HostCommands::workingSetChanges() {
     const std::shared_ptr<fp::Enumerator> enumerator =
         extension_.enumerator(fp::ItemIdentifier(fp::workingSetContainer));
     InvalidateOnExit invalidate{enumerator};
@@ -255,20 +260,25 @@ void HostCommands::changes() {
         if (auto changes = changesSince(enumerator, *stored)) {
             // Stored only once every change is in hand: a failed run is repeated whole.
             anchor_.save(changes->second);
-            for (const Change& change : changes->first) printLine(changeLine(change));
-            printLine(anchorLine(changes->second));
-            return;
+            return {std::move(changes->first), std::move(changes->second)};
         }
     }
-    relist(enumerator);
+    return relist(enumerator);
 }
 
-void HostCommands::fetch(const fp::ItemIdentifier& identifier, const std::filesystem::path& folder) {
-    // Checked first: a large download into a folder that is not there would be for nothing.
-    struct stat status {};
-    if (::stat(folder.c_str(), &status) != 0) throw localFailure(errno, folder);
-    if (!S_ISDIR(status.st_mode)) throw localFailure(ENOTDIR, folder);
+void HostCommands::changes() {
+    const auto [changes, anchor] = workingSetChanges();
+    for (const Change& change : changes) printLine(changeLine(change));
+    printLine(anchorLine(anchor));
+}
 
+fp::ItemList HostCommands::listItems(const fp::ItemIdentifier& container) {
+    const std::shared_ptr<fp::Enumerator> enumerator = extension_.enumerator(container);
+    InvalidateOnExit invalidate{enumerator};
+    return listAll(enumerator);
+}
+
+HostCommands::Contents HostCommands::fetchContents(const fp::ItemIdentifier& identifier) {
     struct Outcome {
         std::optional<std::filesystem::path> contents;
         std::shared_ptr<const fp::Item> item;
@@ -291,11 +301,21 @@ void HostCommands::fetch(const fp::ItemIdentifier& identifier, const std::filesy
         if (outcome.error) throw *outcome.error;
         throw HostError("the extension answered without contents");
     }
-    const std::filesystem::path placed = moveIntoFolder(*outcome.contents, folder, outcome.item->filename());
+    return Contents{std::move(*outcome.contents), std::move(outcome.item)};
+}
+
+void HostCommands::fetch(const fp::ItemIdentifier& identifier, const std::filesystem::path& folder) {
+    // Checked first: a large download into a folder that is not there would be for nothing.
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0) throw localFailure(errno, folder);
+    if (!S_ISDIR(status.st_mode)) throw localFailure(ENOTDIR, folder);
+
+    Contents fetched = fetchContents(identifier);
+    const std::filesystem::path placed = moveIntoFolder(fetched.file, folder, fetched.item->filename());
 
     json::Writer writer;
     writer.beginObject().member("path", placed.string()).key("item");
-    writeItem(writer, *outcome.item);
+    writeItem(writer, *fetched.item);
     printLine(writer.endObject().take());
 }
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fileprovider/host/answer.h"
 #include "fileprovider/host/cancel_timer.h"
@@ -52,6 +54,20 @@ public:
     void move(const fp::ItemIdentifier& identifier, const fp::ItemIdentifier& parent);
     void remove(const fp::ItemIdentifier& identifier, bool recursive, const std::optional<std::string>& base);
 
+    // The same calls for a caller that keeps the answers instead of printing them.
+    // Every item of `container`.
+    [[nodiscard]] fp::ItemList listItems(const fp::ItemIdentifier& container);
+    // The working set's changes from the stored anchor (or the whole working
+    // set as updates when there is none or it expired), and the anchor
+    // reached, which is stored.
+    [[nodiscard]] std::pair<std::vector<Change>, std::optional<fp::SyncAnchorData>> workingSetChanges();
+    // The item's contents in a file that becomes the caller's, and the item they belong to.
+    struct Contents {
+        std::filesystem::path file;
+        std::shared_ptr<const fp::Item> item;
+    };
+    [[nodiscard]] Contents fetchContents(const fp::ItemIdentifier& identifier);
+
 private:
     struct ChangeOutcome {
         std::shared_ptr<const fp::Item> item;
@@ -69,8 +85,9 @@ private:
     // none when the extension answers that the anchor has expired.
     [[nodiscard]] std::optional<std::pair<std::vector<Change>, fp::SyncAnchorData>> changesSince(
         const std::shared_ptr<fp::Enumerator>& enumerator, fp::SyncAnchorData anchor);
-    // Lists the whole working set as updates and stores the anchor taken before.
-    void relist(const std::shared_ptr<fp::Enumerator>& enumerator);
+    // The whole working set as updates; stores the anchor taken after listing it.
+    [[nodiscard]] std::pair<std::vector<Change>, std::optional<fp::SyncAnchorData>> relist(
+        const std::shared_ptr<fp::Enumerator>& enumerator);
 
     // Makes a creation or modification call, waits for its answer and prints its item.
     void change(const std::function<std::shared_ptr<fp::Progress>(fp::ReplicatedExtension::ChangeCompletion)>& call);

@@ -9,6 +9,7 @@
 #include "fileprovider/host/command_line.h"
 #include "fileprovider/host/host_commands.h"
 #include "fileprovider/host/host_error.h"
+#include "fileprovider/host/mount_command.h"
 #include "fileprovider/host/stored_anchor.h"
 #include "platform/bundle.h"
 #include "platform/fileprovider/domain_registry.h"
@@ -90,6 +91,10 @@ int run(const CommandLine& command, std::ostream& out) {
 
     const auto deadline = std::chrono::steady_clock::now() + answerTimeout;
     ExtensionSession session(domain);
+    if (command.verb == Verb::mount) {
+        runMount(session.extension(), *manager, command.operands.at(0), out);
+        return exitSuccess;
+    }
     // After the session: stopped before the extension goes.
     CancelTimer timer(command.cancelAfter);
     HostCommands commands(session.extension(), StoredAnchor::of(manager->folder()), timer, out, deadline);

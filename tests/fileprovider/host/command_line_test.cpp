@@ -31,6 +31,7 @@ TEST(CommandLine, ReadsEveryCommandWithItsOperandsAndOptionsInAnyOrder) {
         {{"move", "5", "space.shared"}, {.verb = Verb::move, .operands = {"5", "space.shared"}}},
         {{"rm", "--recursive", "9", "--base", "3"},
          {.verb = Verb::remove, .operands = {"9"}, .base = "3", .recursive = true}},
+        {{"mount", "/home/u/Orvel Drive"}, {.verb = Verb::mount, .operands = {"/home/u/Orvel Drive"}}},
         {{"help"}, {.verb = Verb::help}},
         {{"--help"}, {.verb = Verb::help}},
     };

@@ -1,0 +1,111 @@
+#include "fileprovider/host/fuse_mount.h"
+
+#include <fuse.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "fileprovider/host/host_error.h"
+
+namespace orvel::host {
+namespace {
+
+MountedDrive& driveOfRequest() { return *static_cast<MountedDrive*>(fuse_get_context()->private_data); }
+
+void* initialize(fuse_conn_info* /*connection*/, fuse_config* config) {
+    // Attributes are the replica table's; the kernel keeps them a second.
+    config->entry_timeout = 1.0;
+    config->attr_timeout = 1.0;
+    config->negative_timeout = 0;
+    return fuse_get_context()->private_data;
+}
+
+int getAttributes(const char* path, struct stat* status, fuse_file_info* /*file*/) {
+    return driveOfRequest().attributes(path, *status);
+}
+
+int readFolder(const char* path, void* buffer, fuse_fill_dir_t fill, off_t /*offset*/, fuse_file_info* /*file*/,
+               fuse_readdir_flags /*flags*/) {
+    std::vector<std::pair<std::string, struct stat>> entries;
+    if (const int result = driveOfRequest().list(path, entries); result != 0) return result;
+    fill(buffer, ".", nullptr, 0, fuse_fill_dir_flags{});
+    fill(buffer, "..", nullptr, 0, fuse_fill_dir_flags{});
+    for (const auto& entry : entries) {
+        if (fill(buffer, entry.first.c_str(), &entry.second, 0, fuse_fill_dir_flags{}) != 0) break;
+    }
+    return 0;
+}
+
+int openFile(const char* path, fuse_file_info* file) {
+    const int descriptor = driveOfRequest().openForReading(path, file->flags);
+    if (descriptor < 0) return descriptor;
+    file->fh = static_cast<std::uint64_t>(descriptor);
+    return 0;
+}
+
+int readFile(const char* /*path*/, char* buffer, std::size_t size, off_t offset, fuse_file_info* file) {
+    for (;;) {
+        const ssize_t count = ::pread(static_cast<int>(file->fh), buffer, size, offset);
+        if (count >= 0) return static_cast<int>(count);
+        if (errno != EINTR) return -errno;
+    }
+}
+
+int releaseFile(const char* /*path*/, fuse_file_info* file) {
+    ::close(static_cast<int>(file->fh));
+    return 0;
+}
+
+fuse_operations operations() {
+    fuse_operations table{};
+    table.init = initialize;
+    table.getattr = getAttributes;
+    table.readdir = readFolder;
+    table.open = openFile;
+    table.read = readFile;
+    table.release = releaseFile;
+    // Writes, folders made and removed, renames and the signals of changes come later.
+    return table;
+}
+
+struct ArgumentsDeleter {
+    void operator()(fuse_args* arguments) const {
+        fuse_opt_free_args(arguments);
+        delete arguments;
+    }
+};
+struct FuseDeleter {
+    void operator()(fuse* filesystem) const { fuse_destroy(filesystem); }
+};
+
+}  // namespace
+
+void serveMount(MountedDrive& drive, const std::filesystem::path& folder, const std::function<void()>& mounted) {
+    std::unique_ptr<fuse_args, ArgumentsDeleter> arguments(new fuse_args(FUSE_ARGS_INIT(0, nullptr)));
+    for (const char* argument : {"OrvelDriveFileProvider", "-o", "fsname=orvel-drive,subtype=orvel-drive"}) {
+        if (fuse_opt_add_arg(arguments.get(), argument) != 0) throw HostError("out of memory");
+    }
+    const fuse_operations table = operations();
+    std::unique_ptr<fuse, FuseDeleter> filesystem(fuse_new(arguments.get(), &table, sizeof table, &drive));
+    if (!filesystem) throw HostError("the mount could not be set up");
+    if (fuse_mount(filesystem.get(), folder.c_str()) != 0) {
+        throw HostError("could not mount at " + folder.string() +
+                        " (is /dev/fuse there, fusermount3 installed, and the folder empty?)");
+    }
+    fuse_session* session = fuse_get_session(filesystem.get());
+    if (fuse_set_signal_handlers(session) != 0) {
+        fuse_unmount(filesystem.get());
+        throw HostError("the signal handlers could not be set");
+    }
+    mounted();
+    fuse_loop_config config{};
+    config.clone_fd = 0;
+    config.max_idle_threads = 10;
+    const int result = fuse_loop_mt(filesystem.get(), &config);
+    fuse_remove_signal_handlers(session);
+    fuse_unmount(filesystem.get());
+    if (result < 0) throw HostError("the mount stopped on an error");
+}
+
+}  // namespace orvel::host

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/time/date.h"
+#include "platform/fileprovider/item.h"
+#include "platform/fileprovider/path_map.h"
+
+namespace orvel::host {
+
+// One item as the mount shows it: what the extension reported last, and the
+// name it has under its parent's local path.
+struct ReplicaEntry {
+    fp::ItemIdentifier identifier;
+    fp::ItemIdentifier parent;
+    std::string name;  // the service's name
+    bool isFolder = false;
+    std::int64_t size = 0;
+    std::optional<Date> modified;
+    fp::ItemVersion version;
+    // A component of the item's path under the mount point; empty for the root.
+    std::string localName;
+    // The content cache state and the dirty flag of local edits join here
+    // when the mount writes.
+
+    bool operator==(const ReplicaEntry&) const = default;
+};
+
+// The entry of a reported item.
+[[nodiscard]] ReplicaEntry replicaEntryOf(const fp::Item& item);
+
+// The mount's picture of the domain: items by identifier and by path under
+// the mount point, so that listings and attributes never wait on the
+// network. The root container is always there. An item whose parent is not
+// (yet) known is kept but has no path until the parent arrives.
+class ReplicaTable {
+public:
+    ReplicaTable();
+
+    // Takes the items as reported (replacing what was known of them) and
+    // drops the deleted ones with everything below them; the local names of
+    // every folder touched are assigned again (see assignLocalNames).
+    void apply(const std::vector<ReplicaEntry>& updated, const std::vector<fp::ItemIdentifier>& deleted = {});
+
+    [[nodiscard]] const ReplicaEntry* find(std::string_view identifier) const;
+    // The item at `path` relative to the mount point ("" is the root).
+    [[nodiscard]] const ReplicaEntry* findPath(const std::filesystem::path& path) const;
+    // The items of a folder in local-name order.
+    [[nodiscard]] std::vector<const ReplicaEntry*> children(std::string_view identifier) const;
+    // The item's path relative to the mount point; none when it hangs below
+    // an item that is not known.
+    [[nodiscard]] std::optional<std::filesystem::path> pathOf(std::string_view identifier) const;
+    // Every item with a path, for userVisibleURL (the root is left out).
+    [[nodiscard]] fp::PathMap pathMap() const;
+    [[nodiscard]] std::size_t size() const noexcept { return entries_.size(); }
+
+    // Replaces `file` atomically (0600; missing folders 0700). Throws fp::Error.
+    void save(const std::filesystem::path& file) const;
+    // The table in `file`; an empty one when the file is missing or cannot
+    // be decoded (it is filled again by enumerating). Read failures throw fp::Error.
+    [[nodiscard]] static ReplicaTable load(const std::filesystem::path& file);
+
+private:
+    void rename(const fp::ItemIdentifier& folder);
+    void eraseTree(const fp::ItemIdentifier& identifier);
+
+    std::map<fp::ItemIdentifier, ReplicaEntry, std::less<>> entries_;
+    // Folder → local name → item.
+    std::map<fp::ItemIdentifier, std::map<std::string, fp::ItemIdentifier, std::less<>>, std::less<>> childrenOf_;
+};
+
+}  // namespace orvel::host
