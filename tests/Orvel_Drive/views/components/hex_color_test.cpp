@@ -38,7 +38,7 @@ TEST(HexColor, GivesAnOpaqueSRGBColour) {
     const QColor color = parseHexColor("#FF17A05D");
     EXPECT_EQ(color, QColor(0x17, 0xA0, 0x5D));
     EXPECT_EQ(color.alpha(), 255);
-    EXPECT_EQ(color.spec(), QColor::Rgb);
+    EXPECT_EQ(color.toRgb(), color);  // held as RGB already: equality compares the colour model too
     EXPECT_EQ(parseHexColor("not a colour"), QColor(Qt::black));
 }
 
