@@ -95,6 +95,11 @@ void signedOut(FakeAppModel& model) {
     model.signInErrorValue.reset();
 }
 
+void signingIn(FakeAppModel& model) {
+    signedOut(model);
+    model.phaseValue = Phase::signingIn;
+}
+
 struct State {
     std::string name;
     std::function<void(FakeAppModel&)> set;
@@ -150,11 +155,7 @@ std::vector<State> popoverStates() {
              model.bannersValue = {Banner::problem(Problem::quota), Banner::conflict(sampleRecents().back())};
          }},
         {"signedOut", signedOut},
-        {"signingIn",
-         [](FakeAppModel& model) {
-             signedOut(model);
-             model.phaseValue = Phase::signingIn;
-         }},
+        {"signingIn", signingIn},
         {"signInError",
          [](FakeAppModel& model) {
              signedOut(model);
@@ -259,11 +260,7 @@ int main(int argc, char** argv) {
 
     const std::vector<State> onboardingSteps{
         {"welcome", signedOut},
-        {"waiting",
-         [](FakeAppModel& model) {
-             signedOut(model);
-             model.phaseValue = Phase::signingIn;
-         }},
+        {"waiting", signingIn},
         {"signInError",
          [](FakeAppModel& model) {
              signedOut(model);
