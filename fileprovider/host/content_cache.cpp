@@ -60,4 +60,12 @@ void ContentCache::store(std::string_view identifier, const std::string& content
     versions_.insert_or_assign(std::string(identifier), contentVersion);
 }
 
+void ContentCache::forget(std::string_view identifier) {
+    std::lock_guard lock(mutex_);
+    if (const auto found = versions_.find(identifier); found != versions_.end()) versions_.erase(found);
+    std::error_code error;
+    std::filesystem::remove(fileOf(identifier), error);
+    if (error) throw fp::fileError(std::system_error(error), fp::FileAccess::writing);
+}
+
 }  // namespace orvel::host

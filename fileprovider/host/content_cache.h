@@ -25,6 +25,9 @@ public:
     // Takes the downloaded `file` (gone afterwards, also on failure) as the
     // item's contents at `contentVersion`. Failures throw fp::Error.
     void store(std::string_view identifier, const std::string& contentVersion, const std::filesystem::path& file);
+    // Drops the item's file, when there is one, and what version it held.
+    // Someone who moved the file away first keeps it. Failures throw fp::Error.
+    void forget(std::string_view identifier);
 
 private:
     std::filesystem::path folder_;
