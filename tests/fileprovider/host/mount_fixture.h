@@ -1,0 +1,132 @@
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "tests/fileprovider/host/host_fixture.h"
+
+extern char** environ;
+
+namespace orvel::test {
+
+// Longer than the mount takes to start on a loaded machine; only a hung
+// program ever reaches it.
+inline constexpr int startTimeoutMilliseconds = 120000;
+
+inline bool isMounted(const std::filesystem::path& folder) {
+    std::ifstream mounts("/proc/self/mounts");
+    for (std::string device, point, rest; mounts >> device >> point && std::getline(mounts, rest);) {
+        if (point == folder.string()) return true;
+    }
+    return false;
+}
+
+// `OrvelDriveFileProvider mount DIR` in the background for one test. Stopped
+// with SIGTERM at the end; a mount that outlives it is lazily unmounted.
+class MountProcess {
+public:
+    MountProcess(const std::filesystem::path& program, const std::filesystem::path& folder,
+                 const std::filesystem::path& errorFile)
+        : folder_(folder), errorFile_(errorFile) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe2");
+        out_ = ends[0];
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+        std::vector<std::string> words{program.string(), "mount", folder.string()};
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        const int error = ::posix_spawn(&child_, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(ends[1]);
+        if (error != 0) throw std::system_error(error, std::generic_category(), "posix_spawn");
+    }
+
+    ~MountProcess() {
+        ::kill(child_, SIGTERM);
+        int status = 0;
+        while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+        }
+        ::close(out_);
+        if (isMounted(folder_)) {
+            static_cast<void>(runProcess("/usr/bin/fusermount3", {"-u", "-z", folder_.string()}));
+        }
+    }
+    MountProcess(const MountProcess&) = delete;
+    MountProcess& operator=(const MountProcess&) = delete;
+
+    // The first line the program prints: {"mounted": …} once it serves, or
+    // nothing when it ended first.
+    [[nodiscard]] std::string firstLine() {
+        std::string line;
+        char byte = 0;
+        for (;;) {
+            pollfd watched{out_, POLLIN, 0};
+            if (::poll(&watched, 1, startTimeoutMilliseconds) <= 0) return line;
+            if (::read(out_, &byte, 1) != 1 || byte == '\n') return line;
+            line += byte;
+        }
+    }
+
+    [[nodiscard]] std::string errors() const {
+        std::ifstream in(errorFile_);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+private:
+    std::filesystem::path folder_;
+    std::filesystem::path errorFile_;
+    pid_t child_ = -1;
+    int out_ = -1;
+};
+
+class MountTest : public HostProgramTest {
+protected:
+    std::filesystem::path mountPoint;
+    std::unique_ptr<MountProcess> mount;
+    fake::FakeItem plan;
+
+    void SetUp() override {
+        HostProgramTest::SetUp();
+        if (IsSkipped()) return;
+        if (!std::filesystem::exists("/dev/fuse")) GTEST_SKIP() << "this machine has no /dev/fuse";
+        plan = service.drive().addFile("shared", "plan.txt", "Q3\n", std::nullopt, "text/plain");
+        mountPoint = work / "Orvel Drive";
+        std::filesystem::create_directory(mountPoint);
+        mount = std::make_unique<MountProcess>(program, mountPoint, work / "mount-errors.txt");
+        const std::string line = mount->firstLine();
+        if (line.empty() && mount->errors().find("could not mount") != std::string::npos) {
+            GTEST_SKIP() << "no FUSE mount allowed here: " << mount->errors();
+        }
+        ASSERT_EQ(nlohmann::json::parse(line, nullptr, false)["mounted"], mountPoint.string())
+            << line << mount->errors();
+    }
+
+    void TearDown() override {
+        mount.reset();
+        HostProgramTest::TearDown();
+    }
+
+    [[nodiscard]] std::vector<std::string> listed(const std::filesystem::path& folder) {
+        const ProcessResult listing = runProcess("/bin/ls", {"-1", folder.string()});
+        EXPECT_EQ(listing.exitCode, 0) << listing.err;
+        std::vector<std::string> names;
+        std::istringstream lines(listing.out);
+        for (std::string name; std::getline(lines, name);) names.push_back(name);
+        return names;
+    }
+};
+
+}  // namespace orvel::test
