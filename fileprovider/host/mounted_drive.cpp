@@ -29,6 +29,12 @@ MountedDrive::MountedDrive(ReplicaTable table, ContentCache& cache, Fetch fetch)
 void MountedDrive::apply(const std::vector<ReplicaEntry>& updated, const std::vector<fp::ItemIdentifier>& deleted) {
     std::lock_guard lock(mutex_);
     table_.apply(updated, deleted);
+    ++generation_;
+}
+
+std::uint64_t MountedDrive::generation() const {
+    std::lock_guard lock(mutex_);
+    return generation_;
 }
 
 ReplicaTable MountedDrive::table() const {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -30,6 +31,9 @@ public:
     void apply(const std::vector<ReplicaEntry>& updated, const std::vector<fp::ItemIdentifier>& deleted);
     // A copy of the table as it is now (to store it).
     [[nodiscard]] ReplicaTable table() const;
+    // Moves on with every change of the table, so that whoever stores it
+    // (and the path map) knows when to do so again.
+    [[nodiscard]] std::uint64_t generation() const;
 
     [[nodiscard]] int attributes(std::string_view path, struct stat& status) const;
     // The folder's entries by local name with their attributes.
@@ -43,6 +47,7 @@ private:
 
     mutable std::mutex mutex_;
     ReplicaTable table_;
+    std::uint64_t generation_ = 0;
     ContentCache& cache_;
     Fetch fetch_;
     uid_t owner_;

@@ -28,6 +28,9 @@ public:
     [[nodiscard]] std::filesystem::path dirtyFolder() const { return path_ / "dirty"; }
     // The running transfers, written by a host.
     [[nodiscard]] std::filesystem::path progressFile() const { return path_ / "progress.json"; }
+    // Held (flock) by the host that mounts the domain, for as long as it runs:
+    // one mount per domain.
+    [[nodiscard]] std::filesystem::path mountLockFile() const { return path_ / "host" / "mount.lock"; }
     // Item identifiers to paths under the mount point, written by a host.
     [[nodiscard]] std::filesystem::path pathMapFile() const { return path_ / "paths.json"; }
 
