@@ -141,14 +141,25 @@ std::optional<fp::DomainManager> AppModel::manager() const {
     }
 }
 
-void AppModel::registerDomain() const {
+std::optional<MountProblem> AppModel::registerDomain() const {
     try {
         deps_.domains->add(driveDomain());
     } catch (const std::exception&) {
-        return;
+        return std::nullopt;
     }
-    if (deps_.afterDomainRegistered) deps_.afterDomainRegistered();
+    if (deps_.shared.paused()) {
+        disconnectDomain();
+        return std::nullopt;
+    }
+    return startMount();
 }
+
+std::optional<MountProblem> AppModel::startMount() const {
+    if (!deps_.mountLauncher) return std::nullopt;
+    return ensureMounted(*deps_.mountLauncher, deps_.mountPoint);
+}
+
+bool AppModel::mountMayRun() const { return !deps_.mountLauncher || deps_.mountLauncher->mountRuns(); }
 
 void AppModel::disconnectDomain() const {
     std::optional<fp::DomainManager> domain = manager();
@@ -256,13 +267,10 @@ void AppModel::start() {
             assign(email_, std::move(stored.email));
             if (deps_.loginItem) assign(launchesAtLogin_, deps_.loginItem->isEnabled());
             if (phase_ == Phase::signedIn) {
-                runLocal(
-                    [this] {
-                        registerDomain();
-                        if (deps_.shared.paused()) disconnectDomain();
-                        return true;
-                    },
-                    [](bool) {});
+                runLocal([this] { return registerDomain(); },
+                         [this, generation = generation_](std::optional<MountProblem> problem) {
+                             if (generation == generation_) assign(mountProblem_, problem);
+                         });
             }
             slowTimer_.start();
             fastTimer_.start();
@@ -456,6 +464,7 @@ void AppModel::finishSignIn(std::shared_ptr<SignInAttempt> attempt, std::shared_
         std::string error;
         std::optional<Tokens> oldTokens;
         std::optional<std::filesystem::path> preserved;
+        std::optional<MountProblem> mountProblem;
     };
     auto failed = [this, attempt](bool stillSignedIn, std::optional<std::string> error) {
         // A failed new sign-in keeps the session that was there before.
@@ -504,7 +513,7 @@ void AppModel::finishSignIn(std::shared_ptr<SignInAttempt> attempt, std::shared_
             saved.saved = true;
             deps_.shared.reset();
             deps_.shared.setEmail(result.email ? std::optional<std::string_view>(*result.email) : std::nullopt);
-            registerDomain();
+            saved.mountProblem = registerDomain();
             if (std::optional<fp::DomainManager> domain = manager()) {
                 try {
                     domain->signalErrorResolved(fp::Error::fileProvider(fp::FileProviderCode::notAuthenticated));
@@ -526,6 +535,7 @@ void AppModel::finishSignIn(std::shared_ptr<SignInAttempt> attempt, std::shared_
                 assign(counts_, {});
             }
             assign(email_, result.email);
+            assign(mountProblem_, saved.mountProblem);
             assign(phase_, Phase::signedIn);
             // The desktop asks no permission for notifications: nothing to request.
             lastUsageAt_.reset();
@@ -573,6 +583,7 @@ void AppModel::signOut() {
             if (outcome.preserved) selectPaths({*outcome.preserved});
             assign(email_, {});
             assign(usage_, {});
+            assign(mountProblem_, {});
             assign(phase_, Phase::signedOut);
             refreshStatus();
             refreshRecents();
@@ -601,6 +612,7 @@ void AppModel::togglePause() {
     struct Toggled {
         bool wasPaused = false;
         bool written = false;
+        std::optional<MountProblem> mountProblem;
     };
     runLocal(
         [this] {
@@ -615,14 +627,17 @@ void AppModel::togglePause() {
                         domain->reconnect();
                     } catch (const std::exception&) {
                     }
+                    // The mount was not started while the domain was paused.
+                    toggled.mountProblem = startMount();
                 }
             } else {
                 disconnectDomain();
             }
             return toggled;
         },
-        [this](const Toggled& toggled) {
+        [this, generation = generation_](const Toggled& toggled) {
             if (!toggled.written) return;
+            if (toggled.wasPaused && generation == generation_) assign(mountProblem_, toggled.mountProblem);
             if (toggled.wasPaused) tick();
             refreshStatus();
         });
@@ -649,7 +664,7 @@ void AppModel::userVisibleURL(const std::string& identifier,
     runLocal(
         [this, identifier]() -> std::optional<std::filesystem::path> {
             std::optional<fp::DomainManager> domain = manager();
-            if (!domain) return std::nullopt;
+            if (!domain || !mountMayRun()) return std::nullopt;
             try {
                 return domain->userVisibleURL(identifier);
             } catch (const std::exception&) {

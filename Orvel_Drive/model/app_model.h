@@ -58,6 +58,9 @@ public:
     [[nodiscard]] bool launchesAtLogin() const override { return launchesAtLogin_; }
     [[nodiscard]] bool paused() const override { return paused_; }
     [[nodiscard]] bool popoverVisible() const { return popoverVisible_; }
+    // Why the drive's folder was not mounted at the last attempt; none when
+    // it was (or no attempt was made).
+    [[nodiscard]] const std::optional<MountProblem>& mountProblem() const { return mountProblem_; }
     // Showing the popover refreshes status, recents and usage.
     void setPopoverVisible(bool visible);
 
@@ -122,9 +125,15 @@ private:
 
     // The domain's manager; none when the system has none. Worker only.
     [[nodiscard]] std::optional<fp::DomainManager> manager() const;
-    // Adds the domain, then disconnects it when `pausedAfterwards` says so
-    // and the flag is set. Worker only.
-    void registerDomain() const;
+    // Adds the domain, then disconnects it when the pause flag is set, else
+    // starts its mount. Why the mount was not started, if so. Worker only.
+    [[nodiscard]] std::optional<MountProblem> registerDomain() const;
+    // Starts the mount unless one runs; a paused domain is not mounted (its
+    // program refuses it). Worker only.
+    [[nodiscard]] std::optional<MountProblem> startMount() const;
+    // True unless a launcher knows that no mount runs: the mount point a
+    // killed mount left in the domain's state shows nothing. Worker only.
+    [[nodiscard]] bool mountMayRun() const;
     void disconnectDomain() const;
     [[nodiscard]] SharedSnapshot readSharedSnapshot() const;
     // Built on first use and kept; worker only.
@@ -153,6 +162,7 @@ private:
     bool launchesAtLogin_ = false;
     bool popoverVisible_ = false;
     bool paused_ = false;
+    std::optional<MountProblem> mountProblem_;
 
     std::set<std::string, std::less<>> dismissed_;
     std::optional<std::chrono::steady_clock::time_point> lastUsageAt_;

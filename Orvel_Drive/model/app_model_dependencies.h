@@ -10,6 +10,7 @@
 #include "Orvel_Drive/desktop/wake_watcher.h"
 #include "Orvel_Drive/desktop/workspace.h"
 #include "Orvel_Drive/model/sign_in_attempt.h"
+#include "Orvel_Drive/mount/mount_launcher.h"
 #include "Orvel_Drive/notifications/notifier.h"
 #include "common/http/http_types.h"
 #include "common/http/url.h"
@@ -54,9 +55,10 @@ struct AppModelDependencies {
     SteadyClock steadyClock = [] { return std::chrono::steady_clock::now(); };
     std::chrono::milliseconds slowInterval{30'000};
     std::chrono::milliseconds fastInterval{1'000};
-    // Runs on a worker after each registration of the domain: the place where
-    // the system's side gets started.
-    std::function<void()> afterDomainRegistered;
+    // Starts the system's side that shows the drive as a folder; none: the
+    // drive is not mounted.
+    std::shared_ptr<MountLauncher> mountLauncher;
+    std::filesystem::path mountPoint;
 };
 
 }  // namespace orvel::app

@@ -1,6 +1,8 @@
 #include "Orvel_Drive/model/standard_dependencies.h"
 
 #include "Orvel_Drive/SignIn/page_maker.h"
+#include "Orvel_Drive/mount/mount_point.h"
+#include "Orvel_Drive/mount/process_mount_launcher.h"
 #include "shared/config/configuration.h"
 #include "shared/keychain/keychain_token_storage.h"
 #include "shared/transport/curl_transport.h"
@@ -35,6 +37,14 @@ AppModelDependencies standardDependencies(DesktopSeams desktop) {
     deps.loginItem = std::move(desktop.loginItem);
     deps.wakeWatcher = std::move(desktop.wakeWatcher);
     deps.alerts = std::move(desktop.alerts);
+    try {
+        deps.mountLauncher = std::make_shared<ProcessMountLauncher>(
+            mountProgramBesideThisOne(),
+            fp::DomainFolder(deps.domains->domainsFolder(), domainIdentifier).mountLockFile());
+    } catch (const std::exception&) {
+        // The drive is not mounted; everything else works.
+    }
+    deps.mountPoint = configuredMountPoint(Preferences::suite(applicationBundleIdentifier));
     return deps;
 }
 

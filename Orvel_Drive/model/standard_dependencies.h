@@ -21,7 +21,8 @@ struct DesktopSeams {
 
 // What the running application gives its model: the main bundle's service,
 // groups and shared files, the keychain item both programs share, the real
-// transport and the browser sign-in, the current language's texts.
+// transport and the browser sign-in, the current language's texts, and the
+// mount program beside the application with the mount point its preferences name.
 [[nodiscard]] AppModelDependencies standardDependencies(DesktopSeams desktop);
 
 }  // namespace orvel::app

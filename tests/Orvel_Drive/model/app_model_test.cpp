@@ -64,6 +64,8 @@ protected:
     std::shared_ptr<test::FakeLoginItem> loginItem = std::make_shared<test::FakeLoginItem>();
     std::shared_ptr<test::FakeWakeWatcher> wake = std::make_shared<test::FakeWakeWatcher>();
     std::shared_ptr<test::FakeAlerts> alerts = std::make_shared<test::FakeAlerts>();
+    std::shared_ptr<test::FakeMountLauncher> mounts = std::make_shared<test::FakeMountLauncher>();
+    std::filesystem::path mountPoint = folder / "home" / "Orvel Drive";
     std::chrono::steady_clock::time_point steadyNow{1h};
     Date wallNow{std::chrono::duration<double>(1'800'000'000)};
     std::function<std::shared_ptr<SignInAttempt>()> nextSignIn;
@@ -91,6 +93,8 @@ protected:
         deps.loginItem = loginItem;
         deps.wakeWatcher = wake;
         deps.alerts = alerts;
+        deps.mountLauncher = mounts;
+        deps.mountPoint = mountPoint;
         deps.wallClock = [this] { return wallNow; };
         deps.steadyClock = [this] { return steadyNow; };
         // The tests tick by hand.
@@ -535,6 +539,48 @@ TEST_F(AppModelTest, WakeAndSyncNowSignalTheWorkingSetUnlessPaused) {
     EXPECT_EQ(signalled(), before + 2);
 }
 
+TEST_F(AppModelTest, TheDriveIsMountedOnceRegisteredUnlessAMountRunsOrTheDomainIsPaused) {
+    using Paths = std::vector<std::filesystem::path>;
+    start();  // signed out
+    EXPECT_TRUE(mounts->launched().empty());
+    signInAs("user@example.com", issue());
+    EXPECT_EQ(mounts->launched(), Paths{mountPoint});
+    EXPECT_TRUE(std::filesystem::is_directory(mountPoint));
+    EXPECT_EQ(model->mountProblem(), std::nullopt);
+
+    // Started again while the mount serves: it is left alone.
+    start();
+    EXPECT_EQ(mounts->launched(), Paths{mountPoint});
+
+    // The mount ended while paused: none is started until the domain is resumed.
+    mounts->setRunning(false);
+    ASSERT_TRUE(shared.setPaused(true));
+    start();
+    EXPECT_EQ(mounts->launched(), Paths{mountPoint});
+    model->togglePause();
+    settle();
+    EXPECT_EQ(mounts->launched(), (Paths{mountPoint, mountPoint}));
+}
+
+TEST_F(AppModelTest, AFolderInTheWayOrAProgramThatWillNotStartIsReportedUntilSignOut) {
+    storage->save(issue());
+    std::filesystem::create_directories(mountPoint);
+    std::ofstream(mountPoint / "notes.txt") << "mine";
+    start();
+    EXPECT_TRUE(mounts->launched().empty());
+    EXPECT_EQ(model->mountProblem(), MountProblem::folderInUse);
+    EXPECT_TRUE(std::filesystem::exists(mountPoint / "notes.txt"));
+
+    std::filesystem::remove(mountPoint / "notes.txt");
+    mounts->refuse(true);
+    start();
+    EXPECT_EQ(model->mountProblem(), MountProblem::couldNotStart);
+
+    model->signOut();
+    settle();
+    EXPECT_EQ(model->mountProblem(), std::nullopt);
+}
+
 class AppModelFinderTest : public AppModelTest {
 protected:
     std::filesystem::path mount = folder / "mount";
@@ -589,6 +635,27 @@ TEST_F(AppModelFinderTest, OpenShowsAFileTheDesktopWillNotOpen) {
               (std::vector<std::filesystem::path>{mount / "Мой диск/run.sh", mount / "Мой диск/a.txt"}));
     EXPECT_EQ(workspace->selected, (std::vector<std::vector<std::filesystem::path>>{{mount / "Мой диск/run.sh"},
                                                                                     {mount / "Мой диск/a.txt"}}));
+}
+
+TEST_F(AppModelFinderTest, NothingOpensWhileTheDriveIsNotMounted) {
+    storage->save(issue());
+    start();
+    RecentEntry text;
+    text.id = "f2";
+    // Never mounted (the domain answers -1005), and a mount that was killed
+    // before it could clear its mount point from the domain's state.
+    for (bool killed : {false, true}) {
+        if (killed) {
+            mountWith({{"f2", "Мой диск/a.txt"}});
+            mounts->setRunning(false);
+        }
+        model->openInFinder();
+        model->open(text);
+        model->reveal(text);
+        settle();
+        EXPECT_TRUE(workspace->opened.empty()) << killed;
+        EXPECT_TRUE(workspace->selected.empty()) << killed;
+    }
 }
 
 TEST_F(AppModelTest, LaunchAtLoginShowsWhatTheDesktopReallyDid) {

@@ -16,6 +16,7 @@
 #include "Orvel_Drive/desktop/wake_watcher.h"
 #include "Orvel_Drive/desktop/workspace.h"
 #include "Orvel_Drive/model/sign_in_attempt.h"
+#include "Orvel_Drive/mount/mount_launcher.h"
 #include "Orvel_Drive/notifications/notification_center.h"
 #include "core/auth/token_storage.h"
 
@@ -80,6 +81,41 @@ class FakeNotificationCenter final : public NotificationCenter {
 public:
     void post(const Notification&) override {}
     void setActionHandler(ActionHandler) override {}
+};
+
+// A mount that runs once launched, until the test says it ended. Used from
+// the model's workers.
+class FakeMountLauncher final : public MountLauncher {
+public:
+    bool mountRuns() const override {
+        std::lock_guard lock(mutex_);
+        return running_;
+    }
+    void launch(const std::filesystem::path& mountPoint) override {
+        std::lock_guard lock(mutex_);
+        if (refuses_) throw std::runtime_error("no such program");
+        launched_.push_back(mountPoint);
+        running_ = true;
+    }
+
+    void setRunning(bool running) {
+        std::lock_guard lock(mutex_);
+        running_ = running;
+    }
+    void refuse(bool refuses) {
+        std::lock_guard lock(mutex_);
+        refuses_ = refuses;
+    }
+    std::vector<std::filesystem::path> launched() const {
+        std::lock_guard lock(mutex_);
+        return launched_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    bool running_ = false;
+    bool refuses_ = false;
+    std::vector<std::filesystem::path> launched_;
 };
 
 // Tokens in memory that can refuse to be saved or read, and that runs a probe
