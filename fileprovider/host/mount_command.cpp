@@ -126,6 +126,9 @@ void runMount(fp::ReplicatedExtension& extension, const fp::DomainManager& manag
     HostCommands::WorkingSetChanges start = calls.commands().workingSetChangesSince(storedAnchor.load());
     applyWorkingSetChanges(drive, cache, start.changes, start.whole);
 
+    // Declared before the watcher, which uses them until it is destroyed.
+    MountStop stop;
+    ExtensionCalls watcherCalls(extension);
     std::optional<MountWatcher> watcher;
     TableSaver saver(drive, manager, tableFile, storedAnchor,
                      [&] { return watcher ? watcher->anchor() : start.anchor; });
@@ -133,8 +136,6 @@ void runMount(fp::ReplicatedExtension& extension, const fp::DomainManager& manag
 
     manager.setMountPoint(mountPoint);
     ClearMountPointOnExit clear{manager};
-    MountStop stop;
-    ExtensionCalls watcherCalls(extension);
     watcher.emplace(
         drive, cache, manager.folder(),
         MountWatcher::Calls{
