@@ -47,19 +47,20 @@ TEST(CommandLine, ReadsEveryCommandWithItsOperandsAndOptionsInAnyOrder) {
 TEST(CommandLine, RefusesWhatNoCommandTakes) {
     const std::vector<std::vector<std::string_view>> refused{
         {},
-        {"list"},                                         // the command is "ls"
-        {"item"},                                         // missing operand
-        {"item", "1", "2"},                               // one too many
-        {"ls", "a", "b"},                                 // at most one
-        {"fetch", "1"},                                   // --out is required
-        {"fetch", "1", "--out"},                          // missing value
-        {"rename", "1", "--name", "x"},                   // another command's option
-        {"put", "1", "f", "--recursive"},                 // another command's option
-        {"rm", "1", "--force"},                           // unknown option
-        {"ls", "--cancel-after", "soon"},                 // not a number
-        {"ls", "--cancel-after", "-5"},                   // not a whole number of milliseconds
-        {"ls", "--cancel-after", "99999999999"},          // out of range
-        {"mkdir", "space.personal", "-weird"},            // an operand that looks like an option needs "--"
+        {"list"},                                 // the command is "ls"
+        {"item"},                                 // missing operand
+        {"item", "1", "2"},                       // one too many
+        {"ls", "a", "b"},                         // at most one
+        {"fetch", "1"},                           // --out is required
+        {"fetch", "1", "--out"},                  // missing value
+        {"rename", "1", "--name", "x"},           // another command's option
+        {"put", "1", "f", "--recursive"},         // another command's option
+        {"rm", "1", "--force"},                   // unknown option
+        {"ls", "--cancel-after", "soon"},         // not a number
+        {"ls", "--cancel-after", "-5"},           // not a whole number of milliseconds
+        {"ls", "--cancel-after", "99999999999"},  // out of range
+        {"mkdir", "space.personal", "-weird"},    // an operand that looks like an option needs "--"
+
         {"ls", "--cache-size", "1G"},                     // only the mount has a cache
         {"mount", "/m", "--cache-size", "2T"},            // no such unit
         {"mount", "/m", "--cache-size", "G"},             // no number
