@@ -281,7 +281,8 @@ fp::ItemList HostCommands::listItems(const fp::ItemIdentifier& container) {
     return listAll(enumerator);
 }
 
-HostCommands::Contents HostCommands::fetchContents(const fp::ItemIdentifier& identifier) {
+HostCommands::Contents HostCommands::fetchContents(
+    const fp::ItemIdentifier& identifier, const std::function<void(const std::shared_ptr<fp::Progress>&)>& started) {
     struct Outcome {
         std::optional<std::filesystem::path> contents;
         std::shared_ptr<const fp::Item> item;
@@ -298,6 +299,7 @@ HostCommands::Contents HostCommands::fetchContents(const fp::ItemIdentifier& ide
                 removeQuietly(*file);
             }
         });
+    if (started && progress) started(progress);
     Outcome outcome = awaitOperation(*answer, progress);
     if (outcome.error || !outcome.item || !outcome.contents) {
         if (outcome.contents) removeQuietly(*outcome.contents);

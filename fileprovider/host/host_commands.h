@@ -75,7 +75,9 @@ public:
         std::filesystem::path file;
         std::shared_ptr<const fp::Item> item;
     };
-    [[nodiscard]] Contents fetchContents(const fp::ItemIdentifier& identifier);
+    // `started`, when given, gets the download's progress as soon as it runs.
+    [[nodiscard]] Contents fetchContents(const fp::ItemIdentifier& identifier,
+                                         const std::function<void(const std::shared_ptr<fp::Progress>&)>& started = {});
 
 private:
     struct ChangeOutcome {

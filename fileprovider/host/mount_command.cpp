@@ -21,6 +21,7 @@
 #include "fileprovider/host/periodic_task.h"
 #include "fileprovider/host/progress_reports.h"
 #include "fileprovider/host/replica_table.h"
+#include "fileprovider/host/running_downloads.h"
 #include "fileprovider/host/stale_mount.h"
 #include "fileprovider/host/stored_anchor.h"
 #include "fileprovider/host/table_refresh.h"
@@ -116,10 +117,14 @@ void runMount(fp::ReplicatedExtension& extension, const fp::DomainManager& manag
     ContentCache cache(state / "cache", options.cacheCapacity);
     TransferTally tally;
     ExtensionCalls calls(extension);
+    RunningDownloads downloads;
     MountedDrive drive(std::move(stored), cache, [&](const fp::ItemIdentifier& identifier) {
         const std::optional<ReplicaEntry> entry = drive.entry(identifier);
-        const TransferTally::Ticket ticket(tally, fp::FileOperationKind::downloading, entry ? entry->size : 0);
-        return calls.commands().fetchContents(identifier);
+        const std::int64_t size = entry ? entry->size : 0;
+        TransferTally::Ticket ticket(tally, fp::FileOperationKind::downloading, size);
+        RunningDownloads::Entry running(downloads, ticket, size);
+        return calls.commands().fetchContents(
+            identifier, [&running](const std::shared_ptr<fp::Progress>& progress) { running.started(progress); });
     });
     applyFolderListing(drive, cache, fp::ItemIdentifier(fp::rootContainer),
                        calls.commands().listItems(fp::ItemIdentifier(fp::rootContainer)));
@@ -155,6 +160,7 @@ void runMount(fp::ReplicatedExtension& extension, const fp::DomainManager& manag
     {
         const PeriodicTask upkeep(upkeepInterval, [&] {
             static_cast<void>(saver.saveIfMoved());
+            downloads.sample();
             reports.tick(std::chrono::steady_clock::now());
         });
         serveMount(
