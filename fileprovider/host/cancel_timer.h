@@ -29,6 +29,9 @@ public:
     // The call answered: nothing is to be cancelled now.
     void disarm();
     [[nodiscard]] bool hasFired() const;
+    // Fires now instead of at the time (or without one): for a caller that
+    // stops while a call may be waiting.
+    void fireNow();
 
 private:
     void fireAt(std::chrono::steady_clock::time_point deadline, std::stop_token stop);

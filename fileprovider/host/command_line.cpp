@@ -15,6 +15,7 @@ enum Option : unsigned {
     mayExistOption = 4,
     baseOption = 8,
     recursiveOption = 16,
+    cacheSizeOption = 32,
 };
 
 struct CommandForm {
@@ -39,7 +40,7 @@ constexpr std::array commandForms{
     CommandForm{Verb::rename, "rename", 2, 2, 0, "rename ID NAME"},
     CommandForm{Verb::move, "move", 2, 2, 0, "move ID PARENT"},
     CommandForm{Verb::remove, "rm", 1, 1, recursiveOption | baseOption, "rm ID [--recursive] [--base V]"},
-    CommandForm{Verb::mount, "mount", 1, 1, 0, "mount DIR"},
+    CommandForm{Verb::mount, "mount", 1, 1, cacheSizeOption, "mount DIR [--cache-size BYTES[K|M|G]]"},
 };
 
 const CommandForm& formOf(Verb verb) {
@@ -54,6 +55,26 @@ std::chrono::milliseconds milliseconds(std::string_view text) {
         throw UsageError("--cancel-after takes a whole number of milliseconds");
     }
     return std::chrono::milliseconds(value);
+}
+
+// A byte count, optionally in binary kilo-, mega- or gigabytes ("512M").
+std::uint64_t byteCount(std::string_view text) {
+    const UsageError wrong("--cache-size takes a number of bytes, optionally with K, M or G");
+    int shift = 0;
+    if (!text.empty()) {
+        switch (text.back()) {
+            case 'K': shift = 10; break;
+            case 'M': shift = 20; break;
+            case 'G': shift = 30; break;
+            default: break;
+        }
+        if (shift != 0) text.remove_suffix(1);
+    }
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) throw wrong;
+    if (value > (UINT64_MAX >> shift)) throw wrong;
+    return value << shift;
 }
 
 // Reads the options and operands after the command's word into `command`.
@@ -95,6 +116,9 @@ void readArguments(std::span<const std::string_view> arguments, const CommandFor
         } else if (argument == "--recursive") {
             require(recursiveOption);
             command.recursive = true;
+        } else if (argument == "--cache-size") {
+            require(cacheSizeOption);
+            command.cacheSize = byteCount(value());
         } else {
             throw UsageError("unknown option " + std::string(argument));
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -34,6 +35,7 @@ struct CommandLine {
     bool mayExist = false;                     // put --may-exist
     std::optional<std::string> base;           // update, rm --base V
     bool recursive = false;                    // rm --recursive
+    std::optional<std::uint64_t> cacheSize;    // mount --cache-size BYTES
     // --cancel-after MS, on any command.
     std::optional<std::chrono::milliseconds> cancelAfter;
 

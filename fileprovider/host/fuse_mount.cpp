@@ -11,7 +11,14 @@
 namespace orvel::host {
 namespace {
 
-MountedDrive& driveOfRequest() { return *static_cast<MountedDrive*>(fuse_get_context()->private_data); }
+// What every request reaches through the kernel's private data.
+struct Served {
+    MountedDrive& drive;
+    const std::function<void(std::string_view)>& folderOpened;
+};
+
+Served& servedOfRequest() { return *static_cast<Served*>(fuse_get_context()->private_data); }
+MountedDrive& driveOfRequest() { return servedOfRequest().drive; }
 
 void* initialize(fuse_conn_info* /*connection*/, fuse_config* config) {
     // Attributes are the replica table's; the kernel keeps them a second.
@@ -27,6 +34,7 @@ int getAttributes(const char* path, struct stat* status, fuse_file_info* /*file*
 
 int readFolder(const char* path, void* buffer, fuse_fill_dir_t fill, off_t /*offset*/, fuse_file_info* /*file*/,
                fuse_readdir_flags /*flags*/) {
+    if (const auto& folderOpened = servedOfRequest().folderOpened) folderOpened(path);
     std::vector<std::pair<std::string, struct stat>> entries;
     if (const int result = driveOfRequest().list(path, entries); result != 0) return result;
     fill(buffer, ".", nullptr, 0, fuse_fill_dir_flags{});
@@ -81,13 +89,15 @@ struct FuseDeleter {
 
 }  // namespace
 
-void serveMount(MountedDrive& drive, const std::filesystem::path& folder, const std::function<void()>& mounted) {
+void serveMount(MountedDrive& drive, const std::filesystem::path& folder, const std::function<void()>& mounted,
+                const std::function<void(std::string_view)>& folderOpened) {
+    Served served{drive, folderOpened};
     std::unique_ptr<fuse_args, ArgumentsDeleter> arguments(new fuse_args(FUSE_ARGS_INIT(0, nullptr)));
     for (const char* argument : {"OrvelDriveFileProvider", "-o", "fsname=orvel-drive,subtype=orvel-drive"}) {
         if (fuse_opt_add_arg(arguments.get(), argument) != 0) throw HostError("out of memory");
     }
     const fuse_operations table = operations();
-    std::unique_ptr<fuse, FuseDeleter> filesystem(fuse_new(arguments.get(), &table, sizeof table, &drive));
+    std::unique_ptr<fuse, FuseDeleter> filesystem(fuse_new(arguments.get(), &table, sizeof table, &served));
     if (!filesystem) throw HostError("the mount could not be set up");
     if (fuse_mount(filesystem.get(), folder.c_str()) != 0) {
         throw HostError("could not mount at " + folder.string() +

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string_view>
 
 #include "fileprovider/host/mounted_drive.h"
 
@@ -13,6 +14,9 @@ namespace orvel::host {
 // before the first request is served. Requests run on several threads. Throws HostError
 // when the folder cannot be mounted (no /dev/fuse, no permission, not an
 // empty folder of ours).
-void serveMount(MountedDrive& drive, const std::filesystem::path& folder, const std::function<void()>& mounted);
+// `folderOpened`, when given, runs before a folder's entries are read, with
+// the kernel's path of the folder (it may wait a short while for a listing).
+void serveMount(MountedDrive& drive, const std::filesystem::path& folder, const std::function<void()>& mounted,
+                const std::function<void(std::string_view)>& folderOpened = {});
 
 }  // namespace orvel::host

@@ -237,33 +237,36 @@ std::optional<std::pair<std::vector<Change>, fp::SyncAnchorData>> HostCommands::
     }
 }
 
-std::pair<std::vector<Change>, std::optional<fp::SyncAnchorData>> HostCommands::relist(
-    const std::shared_ptr<fp::Enumerator>& enumerator) {
+HostCommands::WorkingSetChanges HostCommands::relist(const std::shared_ptr<fp::Enumerator>& enumerator) {
     // The listing first brings the index to the end of the change feed, so
     // the anchor taken after it stands for exactly what was listed. Taken
     // before, a fresh index's anchor would be zero and the next run would
     // report the whole drive again.
     const fp::ItemList items = listAll(enumerator);
     std::optional<fp::SyncAnchorData> anchor = currentAnchor(enumerator);
-    if (anchor) anchor_.save(*anchor);
     std::vector<Change> changes;
     changes.reserve(items.size());
     for (const std::shared_ptr<const fp::Item>& item : items) changes.push_back(Change{.updated = item});
-    return {std::move(changes), std::move(anchor)};
+    return {std::move(changes), std::move(anchor), true};
 }
 
-std::pair<std::vector<Change>, std::optional<fp::SyncAnchorData>> HostCommands::workingSetChanges() {
+HostCommands::WorkingSetChanges HostCommands::workingSetChangesSince(const std::optional<fp::SyncAnchorData>& anchor) {
     const std::shared_ptr<fp::Enumerator> enumerator =
         extension_.enumerator(fp::ItemIdentifier(fp::workingSetContainer));
     InvalidateOnExit invalidate{enumerator};
-    if (const std::optional<fp::SyncAnchorData> stored = anchor_.load()) {
-        if (auto changes = changesSince(enumerator, *stored)) {
-            // Stored only once every change is in hand: a failed run is repeated whole.
-            anchor_.save(changes->second);
-            return {std::move(changes->first), std::move(changes->second)};
+    if (anchor) {
+        if (auto changes = changesSince(enumerator, *anchor)) {
+            return {std::move(changes->first), std::move(changes->second), false};
         }
     }
     return relist(enumerator);
+}
+
+std::pair<std::vector<Change>, std::optional<fp::SyncAnchorData>> HostCommands::workingSetChanges() {
+    WorkingSetChanges reached = workingSetChangesSince(anchor_.load());
+    // Stored only once every change is in hand: a failed run is repeated whole.
+    if (reached.anchor) anchor_.save(*reached.anchor);
+    return {std::move(reached.changes), std::move(reached.anchor)};
 }
 
 void HostCommands::changes() {
@@ -278,7 +281,8 @@ fp::ItemList HostCommands::listItems(const fp::ItemIdentifier& container) {
     return listAll(enumerator);
 }
 
-HostCommands::Contents HostCommands::fetchContents(const fp::ItemIdentifier& identifier) {
+HostCommands::Contents HostCommands::fetchContents(
+    const fp::ItemIdentifier& identifier, const std::function<void(const std::shared_ptr<fp::Progress>&)>& started) {
     struct Outcome {
         std::optional<std::filesystem::path> contents;
         std::shared_ptr<const fp::Item> item;
@@ -295,6 +299,7 @@ HostCommands::Contents HostCommands::fetchContents(const fp::ItemIdentifier& ide
                 removeQuietly(*file);
             }
         });
+    if (started && progress) started(progress);
     Outcome outcome = awaitOperation(*answer, progress);
     if (outcome.error || !outcome.item || !outcome.contents) {
         if (outcome.contents) removeQuietly(*outcome.contents);

@@ -61,12 +61,23 @@ public:
     // set as updates when there is none or it expired), and the anchor
     // reached, which is stored.
     [[nodiscard]] std::pair<std::vector<Change>, std::optional<fp::SyncAnchorData>> workingSetChanges();
+    // The same from `anchor` for a caller that keeps its own anchor: nothing
+    // is stored. `whole` says the changes are the entire working set (there
+    // was no anchor, or it expired), so what they leave out is gone.
+    struct WorkingSetChanges {
+        std::vector<Change> changes;
+        std::optional<fp::SyncAnchorData> anchor;
+        bool whole = false;
+    };
+    [[nodiscard]] WorkingSetChanges workingSetChangesSince(const std::optional<fp::SyncAnchorData>& anchor);
     // The item's contents in a file that becomes the caller's, and the item they belong to.
     struct Contents {
         std::filesystem::path file;
         std::shared_ptr<const fp::Item> item;
     };
-    [[nodiscard]] Contents fetchContents(const fp::ItemIdentifier& identifier);
+    // `started`, when given, gets the download's progress as soon as it runs.
+    [[nodiscard]] Contents fetchContents(const fp::ItemIdentifier& identifier,
+                                         const std::function<void(const std::shared_ptr<fp::Progress>&)>& started = {});
 
 private:
     struct ChangeOutcome {
@@ -85,9 +96,8 @@ private:
     // none when the extension answers that the anchor has expired.
     [[nodiscard]] std::optional<std::pair<std::vector<Change>, fp::SyncAnchorData>> changesSince(
         const std::shared_ptr<fp::Enumerator>& enumerator, fp::SyncAnchorData anchor);
-    // The whole working set as updates; stores the anchor taken after listing it.
-    [[nodiscard]] std::pair<std::vector<Change>, std::optional<fp::SyncAnchorData>> relist(
-        const std::shared_ptr<fp::Enumerator>& enumerator);
+    // The whole working set as updates, and the anchor taken after listing it.
+    [[nodiscard]] WorkingSetChanges relist(const std::shared_ptr<fp::Enumerator>& enumerator);
 
     // Makes a creation or modification call, waits for its answer and prints its item.
     void change(const std::function<std::shared_ptr<fp::Progress>(fp::ReplicatedExtension::ChangeCompletion)>& call);

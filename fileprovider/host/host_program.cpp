@@ -92,7 +92,9 @@ int run(const CommandLine& command, std::ostream& out) {
     const auto deadline = std::chrono::steady_clock::now() + answerTimeout;
     ExtensionSession session(domain);
     if (command.verb == Verb::mount) {
-        runMount(session.extension(), *manager, command.operands.at(0), out);
+        MountOptions options;
+        if (command.cacheSize) options.cacheCapacity = *command.cacheSize;
+        runMount(session.extension(), *manager, command.operands.at(0), out, options);
         return exitSuccess;
     }
     // After the session: stopped before the extension goes.

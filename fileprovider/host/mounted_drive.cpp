@@ -61,6 +61,20 @@ struct stat MountedDrive::statusOf(const ReplicaEntry& entry) const {
     return status;
 }
 
+std::optional<ReplicaEntry> MountedDrive::entry(std::string_view identifier) const {
+    std::lock_guard lock(mutex_);
+    const ReplicaEntry* found = table_.find(identifier);
+    if (!found) return std::nullopt;
+    return *found;
+}
+
+std::optional<fp::ItemIdentifier> MountedDrive::identifierAt(std::string_view path) const {
+    std::lock_guard lock(mutex_);
+    const ReplicaEntry* entry = table_.findPath(std::filesystem::path(path));
+    if (!entry) return std::nullopt;
+    return entry->identifier;
+}
+
 int MountedDrive::attributes(std::string_view path, struct stat& status) const {
     std::lock_guard lock(mutex_);
     const ReplicaEntry* entry = table_.findPath(std::filesystem::path(path));

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,11 @@ public:
     // Moves on with every change of the table, so that whoever stores it
     // (and the path map) knows when to do so again.
     [[nodiscard]] std::uint64_t generation() const;
+
+    // The item's entry as the table has it now.
+    [[nodiscard]] std::optional<ReplicaEntry> entry(std::string_view identifier) const;
+    // The item at `path` (the kernel's form), if the table knows one.
+    [[nodiscard]] std::optional<fp::ItemIdentifier> identifierAt(std::string_view path) const;
 
     [[nodiscard]] int attributes(std::string_view path, struct stat& status) const;
     // The folder's entries by local name with their attributes.

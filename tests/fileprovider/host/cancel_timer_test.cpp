@@ -44,5 +44,16 @@ TEST(CancelTimer, ADisarmedTimerEndsWithoutRunningAnything) {
     EXPECT_FALSE(ran);
 }
 
+TEST(CancelTimer, FiredByHandItCancelsTheArmedCallAndEveryLaterOne) {
+    CancelTimer timer(std::nullopt);
+    int runs = 0;
+    timer.arm([&] { ++runs; });
+    timer.fireNow();
+    EXPECT_EQ(runs, 1);
+    timer.arm([&] { ++runs; });
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(timer.hasFired());
+}
+
 }  // namespace
 }  // namespace orvel::host

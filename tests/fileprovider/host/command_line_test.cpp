@@ -32,6 +32,9 @@ TEST(CommandLine, ReadsEveryCommandWithItsOperandsAndOptionsInAnyOrder) {
         {{"rm", "--recursive", "9", "--base", "3"},
          {.verb = Verb::remove, .operands = {"9"}, .base = "3", .recursive = true}},
         {{"mount", "/home/u/Orvel Drive"}, {.verb = Verb::mount, .operands = {"/home/u/Orvel Drive"}}},
+        {{"mount", "--cache-size", "512M", "/m"},
+         {.verb = Verb::mount, .operands = {"/m"}, .cacheSize = std::uint64_t{512} << 20}},
+        {{"mount", "/m", "--cache-size", "4096"}, {.verb = Verb::mount, .operands = {"/m"}, .cacheSize = 4096}},
         {{"help"}, {.verb = Verb::help}},
         {{"--help"}, {.verb = Verb::help}},
     };
@@ -57,6 +60,11 @@ TEST(CommandLine, RefusesWhatNoCommandTakes) {
         {"ls", "--cancel-after", "-5"},           // not a whole number of milliseconds
         {"ls", "--cancel-after", "99999999999"},  // out of range
         {"mkdir", "space.personal", "-weird"},    // an operand that looks like an option needs "--"
+
+        {"ls", "--cache-size", "1G"},                     // only the mount has a cache
+        {"mount", "/m", "--cache-size", "2T"},            // no such unit
+        {"mount", "/m", "--cache-size", "G"},             // no number
+        {"mount", "/m", "--cache-size", "99999999999G"},  // out of range
     };
     for (const std::vector<std::string_view>& words : refused) {
         SCOPED_TRACE(words.empty() ? std::string("(nothing)") : std::string(words.front()));

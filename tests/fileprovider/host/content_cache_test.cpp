@@ -35,5 +35,72 @@ TEST(ContentCache, KeepsOneVersionPerItemInPrivateFiles) {
     cache.forget("item/2");
 }
 
+// A cache of a few bytes in a temporary folder, filled with files of known sizes.
+class ContentCacheCapacity : public ::testing::Test {
+protected:
+    TempFolder folder;
+
+    [[nodiscard]] std::filesystem::path cacheFolder() const { return folder.path() / "cache"; }
+
+    void store(host::ContentCache& cache, const std::string& identifier, const std::string& bytes,
+               const std::string& version = "v1") {
+        const std::filesystem::path download = folder.path() / "download";
+        writeFile(download, bytes);
+        cache.store(identifier, version, download);
+    }
+};
+
+TEST_F(ContentCacheCapacity, EvictsTheLeastRecentlyUsedFilesFirst) {
+    host::ContentCache cache(cacheFolder(), 10);
+    store(cache, "a", "aaaa");
+    store(cache, "b", "bbbb");
+    // Reading "a" again makes "b" the one used longest ago.
+    ASSERT_TRUE(cache.holds("a", "v1"));
+    store(cache, "c", "cccc");
+
+    EXPECT_TRUE(cache.holds("a", "v1"));
+    EXPECT_FALSE(cache.holds("b", "v1"));
+    EXPECT_FALSE(std::filesystem::exists(cache.fileOf("b")));
+    EXPECT_TRUE(cache.holds("c", "v1"));
+    EXPECT_EQ(cache.storedBytes(), 8U);
+
+    // A new version replaces the old one's bytes rather than adding to them.
+    store(cache, "c", "cc", "v2");
+    EXPECT_EQ(cache.storedBytes(), 6U);
+    EXPECT_EQ(cache.identifiers(), (std::vector<std::string>{"a", "c"}));
+}
+
+TEST_F(ContentCacheCapacity, KeepsTheFileJustStoredEvenWhenItAloneIsTooLarge) {
+    host::ContentCache cache(cacheFolder(), 3);
+    store(cache, "small", "ab");
+    store(cache, "large", "too large");
+    EXPECT_FALSE(cache.holds("small", "v1"));
+    EXPECT_TRUE(cache.holds("large", "v1"));
+}
+
+TEST_F(ContentCacheCapacity, ARestartKeepsVersionsAndUseOrderAndDropsFilesItCannotVouchFor) {
+    std::filesystem::path cutFile;
+    {
+        host::ContentCache cache(cacheFolder(), 100);
+        cutFile = cache.fileOf("cut");
+        store(cache, "old", "1234");
+        store(cache, "recent", "5678");
+        store(cache, "cut", "90ab");
+        ASSERT_TRUE(cache.holds("old", "v1"));
+    }
+    // Left behind by a crash: a download never stored, and a file cut short.
+    writeFile(cacheFolder() / "stray.contents", "?");
+    std::filesystem::resize_file(cutFile, 1);
+
+    // Reopened with room for one file: the most recently used one stays.
+    host::ContentCache reopened(cacheFolder(), 4);
+    EXPECT_TRUE(reopened.holds("old", "v1"));
+    EXPECT_FALSE(reopened.holds("recent", "v1"));
+    EXPECT_FALSE(reopened.holds("cut", "v1"));
+    EXPECT_FALSE(std::filesystem::exists(cacheFolder() / "stray.contents"));
+    EXPECT_FALSE(std::filesystem::exists(cutFile));
+    EXPECT_EQ(reopened.storedBytes(), 4U);
+}
+
 }  // namespace
 }  // namespace orvel::test

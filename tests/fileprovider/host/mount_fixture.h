@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
 
 #include "tests/fileprovider/host/host_fixture.h"
 
@@ -55,9 +56,11 @@ public:
     }
 
     ~MountProcess() {
-        ::kill(child_, SIGTERM);
-        int status = 0;
-        while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+        if (!exitStatus_) {
+            ::kill(child_, SIGTERM);
+            int status = 0;
+            while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+            }
         }
         ::close(out_);
         if (isMounted(folder_)) {
@@ -80,6 +83,29 @@ public:
         }
     }
 
+    void signal(int number) const { ::kill(child_, number); }
+
+    // The program's exit code once it has ended on its own (its output
+    // closes then); -1 when it was ended by a signal, none when it is still
+    // running at the deadline.
+    [[nodiscard]] std::optional<int> waitForExit() {
+        if (exitStatus_) return exitStatus_;
+        char buffer[256];
+        for (;;) {
+            pollfd watched{out_, POLLIN, 0};
+            if (::poll(&watched, 1, startTimeoutMilliseconds) <= 0) return std::nullopt;
+            const ssize_t count = ::read(out_, buffer, sizeof buffer);
+            if (count == 0) break;
+            if (count < 0 && errno != EINTR) return std::nullopt;
+        }
+        int status = 0;
+        while (::waitpid(child_, &status, 0) < 0) {
+            if (errno != EINTR) return std::nullopt;
+        }
+        exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return exitStatus_;
+    }
+
     [[nodiscard]] std::string errors() const {
         std::ifstream in(errorFile_);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -90,6 +116,7 @@ private:
     std::filesystem::path errorFile_;
     pid_t child_ = -1;
     int out_ = -1;
+    std::optional<int> exitStatus_;
 };
 
 class MountTest : public HostProgramTest {
