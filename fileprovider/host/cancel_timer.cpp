@@ -48,6 +48,17 @@ void CancelTimer::disarm() {
     cancel_ = nullptr;
 }
 
+void CancelTimer::fireNow() {
+    std::function<void()> cancel;
+    {
+        std::lock_guard lock(mutex_);
+        fired_ = true;
+        cancel = std::move(cancel_);
+        cancel_ = nullptr;
+    }
+    if (cancel) cancel();
+}
+
 bool CancelTimer::hasFired() const {
     std::lock_guard lock(mutex_);
     return fired_;

@@ -28,6 +28,9 @@ public:
     void arm(std::function<void()> cancel);
     // The call answered: nothing is to be cancelled now.
     void disarm();
+    // Fires now, whatever the time (the program is stopping): the armed
+    // cancellation runs on the calling thread, any armed later at once.
+    void fireNow();
     [[nodiscard]] bool hasFired() const;
 
 private:

@@ -67,6 +67,18 @@ public:
         std::shared_ptr<const fp::Item> item;
     };
     [[nodiscard]] Contents fetchContents(const fp::ItemIdentifier& identifier);
+    // The item as stored after a creation or modification, and whether the
+    // system should fetch its contents again (the extension kept a conflict copy).
+    struct Changed {
+        std::shared_ptr<const fp::Item> item;
+        bool shouldFetchContent = false;
+    };
+    // `fields` and `options` as the extension takes them.
+    [[nodiscard]] Changed createItem(const fp::Item& item, std::uint32_t fields,
+                                     const std::optional<std::filesystem::path>& contents);
+    [[nodiscard]] Changed modifyItem(const fp::Item& item, const fp::ItemVersion& base, std::uint32_t fields,
+                                     const std::optional<std::filesystem::path>& contents);
+    void deleteItem(const fp::ItemIdentifier& identifier, const fp::ItemVersion& base, std::uint32_t options);
 
 private:
     struct ChangeOutcome {
@@ -89,6 +101,9 @@ private:
     [[nodiscard]] std::pair<std::vector<Change>, std::optional<fp::SyncAnchorData>> relist(
         const std::shared_ptr<fp::Enumerator>& enumerator);
 
+    // Makes a creation or modification call and waits for its answer; its error is thrown.
+    [[nodiscard]] ChangeOutcome awaitChange(
+        const std::function<std::shared_ptr<fp::Progress>(fp::ReplicatedExtension::ChangeCompletion)>& call);
     // Makes a creation or modification call, waits for its answer and prints its item.
     void change(const std::function<std::shared_ptr<fp::Progress>(fp::ReplicatedExtension::ChangeCompletion)>& call);
 

@@ -12,6 +12,7 @@
 #include "fileprovider/host/mounted_drive.h"
 #include "fileprovider/host/replica_table.h"
 #include "fileprovider/host/stored_anchor.h"
+#include "fileprovider/host/transfer_tally.h"
 
 namespace orvel::host {
 namespace {
@@ -85,11 +86,29 @@ void runMount(fp::ReplicatedExtension& extension, const fp::DomainManager& manag
 
     ContentCache cache(state / "cache");
     ExtensionCalls calls(extension, anchor);
+    TransferTally tally;
+    std::ostream discarded(nullptr);  // the calls of writing print nothing either
     MountedDrive drive(std::move(stored), cache, [&calls](const fp::ItemIdentifier& identifier) {
         return calls.commands().fetchContents(identifier);
     });
     drive.apply(entriesOf(calls.commands().listItems(fp::ItemIdentifier(fp::rootContainer))), {});
     applyChanges(drive, calls.commands().workingSetChanges().first);
+    drive.startWriting(MountedDrive::Writing{
+        .calls =
+            [&](CancelTimer& timer, std::chrono::steady_clock::time_point deadline) {
+                return HostCommands(extension, anchor, timer, discarded, deadline);
+            },
+        .dirtyFolder = manager.folder().dirtyFolder(),
+        .connected =
+            [&manager] {
+                try {
+                    return manager.isConnected();
+                } catch (const fp::Error&) {
+                    return false;
+                }
+            },
+        .tally = tally,
+    });
     const ReplicaTable filled = drive.table();
     filled.save(tableFile);
 
@@ -101,6 +120,7 @@ void runMount(fp::ReplicatedExtension& extension, const fp::DomainManager& manag
         out << writer.beginObject().member("mounted", mountPoint.string()).endObject().text() << '\n';
         out.flush();
     });
+    drive.stopWriting();
     drive.table().save(tableFile);
 }
 
