@@ -13,8 +13,10 @@ namespace orvel::host {
 // root's listing and the working set's changes since the last run, records
 // the mount point and path map for userVisibleURL, then serves the mount
 // (see serveMount), printing {"mounted": absolute path} on `out` once the
-// folder shows the drive. Refreshing on the domain's signals and every minute,
-// the lock that keeps one mount per domain, and writing come later.
+// folder shows the drive. Changes through the mount go to the extension (see
+// MountedDrive); edits a previous run left unsent are sent first. Refreshing
+// on the domain's signals and every minute, and the lock that keeps one mount
+// per domain, come later.
 void runMount(fp::ReplicatedExtension& extension, const fp::DomainManager& manager, const std::filesystem::path& folder,
               std::ostream& out);
 

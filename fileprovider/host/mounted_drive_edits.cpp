@@ -693,7 +693,8 @@ void MountedDrive::send(Sending& sending) {
                     edit.base = reported.version;
                     edit.sentChanges = sending.changes;
                 } else {
-                    applyLocked({reported}, {});
+                    // An item deleted or replaced meanwhile must not come back.
+                    if (current) applyLocked({reported}, {});
                     if (result == SendResult::conflict) {
                         // The extension kept the edit as a copy beside the
                         // item; the item itself is the service's version.

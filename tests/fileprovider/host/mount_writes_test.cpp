@@ -193,5 +193,43 @@ TEST_F(MountWritesTest, WhileTheDomainIsDisconnectedEditsWaitAndNamespaceChanges
     EXPECT_TRUE(serviceHolds(notes.id, "while paused"));
 }
 
+TEST_F(MountWritesTest, NewFilesRenamedOrRemovedBeforeTheyAreSentOnlyChangeLocalState) {
+    manager().disconnect("paused by the test", 0);
+    const ProcessResult changed =
+        shell(R"(printf 'kept' > "$1" && mv "$1" "$2" && printf 'dropped' > "$3" && rm "$3")",
+              {personal / "first.txt", personal / "Документы" / "kept.txt", personal / "dropped.txt"});
+    ASSERT_EQ(changed.exitCode, 0) << changed.err;
+    EXPECT_EQ(listed(personal / "Документы"), (std::vector<std::string>{"kept.txt", "Отчёт.txt"}));
+    EXPECT_EQ(read(personal / "Документы" / "kept.txt"), "kept");
+
+    manager().reconnect();
+    std::optional<fake::FakeItem> kept;
+    EXPECT_TRUE(eventually([&] {
+        kept = liveItem("kept.txt", documents.id);
+        return kept && service.drive().contents(kept->id) == "kept";
+    }));
+    for (const fake::FakeItem& item : service.drive().items()) {
+        EXPECT_NE(item.name, "first.txt");
+        EXPECT_NE(item.name, "dropped.txt");
+    }
+}
+
+TEST_F(MountWritesTest, ANewFileRenamedWhileItIsBeingCreatedEndsUnderItsNewNameOnly) {
+    const std::shared_ptr<fake::HeldRequest> upload = service.failures().holdNext(fake::signedUploadPath);
+    ASSERT_EQ(shell(R"(printf 'draft' > "$1")", {personal / "draft.txt"}).exitCode, 0);
+    ASSERT_TRUE(upload->waitUntilHeld(std::chrono::seconds(30)));
+    const ProcessResult moved =
+        runProcess("/bin/mv", {(personal / "draft.txt").string(), (personal / "final.txt").string()});
+    EXPECT_EQ(moved.exitCode, 0) << moved.err;
+    upload->release();
+
+    std::optional<fake::FakeItem> final;
+    EXPECT_TRUE(eventually([&] {
+        final = liveItem("final.txt", std::nullopt);
+        return final && service.drive().contents(final->id) == "draft" && !liveItem("draft.txt", std::nullopt);
+    }));
+    EXPECT_EQ(listed(personal), (std::vector<std::string>{"final.txt", "notes.md", "Документы"}));
+}
+
 }  // namespace
 }  // namespace orvel::test
