@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -44,10 +45,11 @@ protected:
 };
 
 TEST_F(MountWritesTest, FilesWrittenWithShellRedirectsReachTheServiceWithTheSameBytes) {
-    // A new file, a file rewritten whole, and one appended to that was never opened before.
+    // A new file, a file rewritten whole, and one appended to that was never
+    // opened before; times and modes set afterwards are taken (and not kept).
     const ProcessResult written =
         shell(R"(printf 'line 1\nline 2\n' > "$1" && printf 'rewritten' > "$2" &&
-                                           printf ' and more' >> "$3")",
+                 printf ' and more' >> "$3" && touch "$2" && chmod 640 "$2")",
               {personal / "Документы" / "new.txt", personal / "notes.md", shared / "plan.txt"});
     ASSERT_EQ(written.exitCode, 0) << written.err;
 
@@ -94,6 +96,23 @@ TEST_F(MountWritesTest, RenamesAndMovesWithinASpaceButRefusesAMoveToTheOtherSpac
     EXPECT_EQ(service.drive().item(notes.id)->space, fake::personalSpace);
     EXPECT_THAT(listed(shared), Not(Contains("renamed.md")));
     EXPECT_EQ(SharedState(Preferences::suite(appGroup)).problem(), Problem::crossSpace);
+}
+
+TEST_F(MountWritesTest, ARenameThatWouldExchangeOrReplaceAgainstItsFlagsChangesNothing) {
+    const std::filesystem::path from = personal / "notes.md";
+    const std::filesystem::path to = personal / "Документы" / "Отчёт.txt";
+    const struct {
+        unsigned int flags;
+        int error;
+    } cases[] = {{RENAME_EXCHANGE, EINVAL}, {RENAME_NOREPLACE, EEXIST}};
+    for (const auto& item : cases) {
+        EXPECT_EQ(::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), item.flags), -1) << item.flags;
+        EXPECT_EQ(errno, item.error) << item.flags;
+    }
+    EXPECT_EQ(read(from), "# Notes\n");
+    EXPECT_EQ(read(to), "Выручка выросла.\n");
+    EXPECT_EQ(service.drive().item(notes.id)->name, "notes.md");
+    EXPECT_FALSE(service.drive().item(report.id)->isTrashed());
 }
 
 TEST_F(MountWritesTest, MakesAndRemovesFoldersAndFilesButNoFolderThatHoldsAnything) {
