@@ -69,6 +69,10 @@ public:
     // dirty folder for the next run). Also done by the destructor.
     void stopWriting();
 
+    // Whether `identifier` is the local one of a new file not created on the
+    // service yet: no listing of the service holds it, so none may drop it.
+    [[nodiscard]] static bool isLocalIdentifier(std::string_view identifier);
+
     // Takes reported changes into the table.
     void apply(const std::vector<ReplicaEntry>& updated, const std::vector<fp::ItemIdentifier>& deleted);
     // A copy of the table as it is now (to store it).

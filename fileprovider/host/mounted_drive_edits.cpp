@@ -93,6 +93,8 @@ int answerOf(Call&& call) {
 
 MountedDrive::~MountedDrive() { stopWriting(); }
 
+bool MountedDrive::isLocalIdentifier(std::string_view identifier) { return identifier.starts_with(newItemPrefix); }
+
 void MountedDrive::startWriting(Writing writing) {
     journal_.emplace(writing.dirtyFolder);
     writing_.emplace(std::move(writing));
@@ -380,7 +382,7 @@ void MountedDrive::recoverEdits() {
     // New files of a table stored meanwhile whose edits did not survive.
     std::vector<fp::ItemIdentifier> orphans;
     for (const auto& [identifier, path] : table_.pathMap()) {
-        if (identifier.starts_with(newItemPrefix) && !editOf(identifier)) orphans.push_back(identifier);
+        if (isLocalIdentifier(identifier) && !editOf(identifier)) orphans.push_back(identifier);
     }
     if (!shown.empty() || !orphans.empty()) applyLocked(shown, orphans);
     if (!records.empty()) saveJournal();
@@ -476,6 +478,8 @@ int MountedDrive::rename(std::string_view from, std::string_view to, unsigned in
         const ReplicaEntry* parent = table_.findPath(parentOf(to));
         if (!parent) return -ENOENT;
         if (!parent->isFolder) return -ENOTDIR;
+        // The root holds the two space folders, always the same ones.
+        if (isRoot(found->parent) || isRoot(parent->identifier)) return -EACCES;
         const ReplicaEntry* existing = table_.findPath(std::filesystem::path(to));
         if (existing && existing->identifier == found->identifier) return 0;
         if (existing) {

@@ -98,19 +98,28 @@ TEST_F(MountWritesTest, RenamesAndMovesWithinASpaceButRefusesAMoveToTheOtherSpac
     EXPECT_EQ(SharedState(Preferences::suite(appGroup)).problem(), Problem::crossSpace);
 }
 
-TEST_F(MountWritesTest, ARenameThatWouldExchangeOrReplaceAgainstItsFlagsChangesNothing) {
-    const std::filesystem::path from = personal / "notes.md";
-    const std::filesystem::path to = personal / "Документы" / "Отчёт.txt";
+TEST_F(MountWritesTest, RefusedRenamesChangeNothing) {
+    const std::filesystem::path notesFile = personal / "notes.md";
+    const std::filesystem::path reportFile = personal / "Документы" / "Отчёт.txt";
     const struct {
+        std::filesystem::path from;
+        std::filesystem::path to;
         unsigned int flags;
         int error;
-    } cases[] = {{RENAME_EXCHANGE, EINVAL}, {RENAME_NOREPLACE, EEXIST}};
+    } cases[] = {
+        {notesFile, reportFile, RENAME_EXCHANGE, EINVAL},
+        {notesFile, reportFile, RENAME_NOREPLACE, EEXIST},
+        // The root holds the two space folders and nothing else.
+        {personal, mountPoint / "Renamed", 0, EACCES},
+        {notesFile, mountPoint / "notes.md", 0, EACCES},
+    };
     for (const auto& item : cases) {
-        EXPECT_EQ(::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), item.flags), -1) << item.flags;
-        EXPECT_EQ(errno, item.error) << item.flags;
+        EXPECT_EQ(::renameat2(AT_FDCWD, item.from.c_str(), AT_FDCWD, item.to.c_str(), item.flags), -1) << item.to;
+        EXPECT_EQ(errno, item.error) << item.to;
     }
-    EXPECT_EQ(read(from), "# Notes\n");
-    EXPECT_EQ(read(to), "Выручка выросла.\n");
+    EXPECT_EQ(read(notesFile), "# Notes\n");
+    EXPECT_EQ(read(reportFile), "Выручка выросла.\n");
+    EXPECT_EQ(listed(mountPoint), (std::vector<std::string>{"Мой диск", "Общий диск компании"}));
     EXPECT_EQ(service.drive().item(notes.id)->name, "notes.md");
     EXPECT_FALSE(service.drive().item(report.id)->isTrashed());
 }
