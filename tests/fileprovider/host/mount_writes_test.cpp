@@ -185,6 +185,15 @@ TEST_F(MountWritesTest, AnEditOfAFileGoneFromTheServiceCreatesItAgain) {
     EXPECT_EQ(read(personal / "Документы" / "Отчёт.txt"), "Выручка выросла.\nИ ещё.\n");
 }
 
+TEST_F(MountWritesTest, AFailedUploadIsSentAgain) {
+    service.failures().failNext(2, 503, {}, fake::signedUploadPath);
+    const ProcessResult written = shell(R"(printf 'second try' > "$1")", {personal / "notes.md"});
+    ASSERT_EQ(written.exitCode, 0) << written.err;
+
+    EXPECT_TRUE(serviceHolds(notes.id, "second try"));
+    EXPECT_EQ(read(personal / "notes.md"), "second try");
+}
+
 TEST_F(MountWritesTest, EditsSurviveAKillOfTheHostBeforeTheirUploadAndAreSentAfterARestart) {
     const std::shared_ptr<fake::HeldRequest> upload = service.failures().holdNext(fake::signedUploadPath);
     const ProcessResult written = shell(R"(printf 'after the crash' > "$1" && printf 'new' > "$2")",
