@@ -28,10 +28,10 @@ public:
     void arm(std::function<void()> cancel);
     // The call answered: nothing is to be cancelled now.
     void disarm();
-    [[nodiscard]] bool hasFired() const;
-    // Fires now instead of at the time (or without one): for a caller that
-    // stops while a call may be waiting.
+    // Fires now, whatever the time (the program is stopping): the armed
+    // cancellation runs on the calling thread, any armed later at once.
     void fireNow();
+    [[nodiscard]] bool hasFired() const;
 
 private:
     void fireAt(std::chrono::steady_clock::time_point deadline, std::stop_token stop);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 
 #include "fileprovider/host/host_error.h"
 
@@ -20,11 +21,17 @@ struct Served {
 Served& servedOfRequest() { return *static_cast<Served*>(fuse_get_context()->private_data); }
 MountedDrive& driveOfRequest() { return servedOfRequest().drive; }
 
-void* initialize(fuse_conn_info* /*connection*/, fuse_config* config) {
+void* initialize(fuse_conn_info* connection, fuse_config* config) {
     // Attributes are the replica table's; the kernel keeps them a second.
     config->entry_timeout = 1.0;
     config->attr_timeout = 1.0;
     config->negative_timeout = 0;
+    // An unlinked file is unlinked, not renamed to a hidden name that would
+    // travel to the service.
+    config->hard_remove = 1;
+    // O_TRUNC arrives with the open, so a file rewritten whole is one edit,
+    // not an emptied file sent first.
+    if ((connection->capable & FUSE_CAP_ATOMIC_O_TRUNC) != 0) connection->want |= FUSE_CAP_ATOMIC_O_TRUNC;
     return fuse_get_context()->private_data;
 }
 
@@ -46,11 +53,47 @@ int readFolder(const char* path, void* buffer, fuse_fill_dir_t fill, off_t /*off
 }
 
 int openFile(const char* path, fuse_file_info* file) {
-    const int descriptor = driveOfRequest().openForReading(path, file->flags);
+    const int descriptor = driveOfRequest().open(path, file->flags);
     if (descriptor < 0) return descriptor;
     file->fh = static_cast<std::uint64_t>(descriptor);
     return 0;
 }
+
+int createFile(const char* path, mode_t /*mode*/, fuse_file_info* file) {
+    const int descriptor = driveOfRequest().create(path, file->flags);
+    if (descriptor < 0) return descriptor;
+    file->fh = static_cast<std::uint64_t>(descriptor);
+    return 0;
+}
+
+int writeFile(const char* /*path*/, const char* buffer, std::size_t size, off_t offset, fuse_file_info* file) {
+    return driveOfRequest().write(static_cast<int>(file->fh), buffer, size, offset);
+}
+
+int truncateFile(const char* path, off_t size, fuse_file_info* file) {
+    std::optional<int> descriptor;
+    if (file) descriptor = static_cast<int>(file->fh);
+    return driveOfRequest().truncate(path, size, descriptor);
+}
+
+int flushFile(const char* /*path*/, fuse_file_info* /*file*/) { return 0; }
+
+int synchronizeFile(const char* /*path*/, int /*dataOnly*/, fuse_file_info* file) {
+    return driveOfRequest().synchronize(static_cast<int>(file->fh));
+}
+
+int makeFolder(const char* path, mode_t /*mode*/) { return driveOfRequest().makeFolder(path); }
+int removeFile(const char* path) { return driveOfRequest().removeFile(path); }
+int removeFolder(const char* path) { return driveOfRequest().removeFolder(path); }
+int renameItem(const char* from, const char* to, unsigned int flags) {
+    return driveOfRequest().rename(from, to, flags);
+}
+
+// The service keeps no modes, owners or times of its own choosing: taken
+// and forgotten, so that programs which set them (cp -p, touch) go on.
+int changeMode(const char* /*path*/, mode_t /*mode*/, fuse_file_info* /*file*/) { return 0; }
+int changeOwner(const char* /*path*/, uid_t /*owner*/, gid_t /*group*/, fuse_file_info* /*file*/) { return 0; }
+int changeTimes(const char* /*path*/, const timespec /*times*/[2], fuse_file_info* /*file*/) { return 0; }
 
 int readFile(const char* /*path*/, char* buffer, std::size_t size, off_t offset, fuse_file_info* file) {
     for (;;) {
@@ -61,8 +104,7 @@ int readFile(const char* /*path*/, char* buffer, std::size_t size, off_t offset,
 }
 
 int releaseFile(const char* /*path*/, fuse_file_info* file) {
-    ::close(static_cast<int>(file->fh));
-    return 0;
+    return driveOfRequest().release(static_cast<int>(file->fh));
 }
 
 fuse_operations operations() {
@@ -73,7 +115,18 @@ fuse_operations operations() {
     table.open = openFile;
     table.read = readFile;
     table.release = releaseFile;
-    // Writes, folders made and removed, renames and the signals of changes come later.
+    table.create = createFile;
+    table.write = writeFile;
+    table.truncate = truncateFile;
+    table.flush = flushFile;
+    table.fsync = synchronizeFile;
+    table.mkdir = makeFolder;
+    table.unlink = removeFile;
+    table.rmdir = removeFolder;
+    table.rename = renameItem;
+    table.chmod = changeMode;
+    table.chown = changeOwner;
+    table.utimens = changeTimes;
     return table;
 }
 

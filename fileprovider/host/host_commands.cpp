@@ -324,7 +324,7 @@ void HostCommands::fetch(const fp::ItemIdentifier& identifier, const std::filesy
     printLine(writer.endObject().take());
 }
 
-void HostCommands::change(
+HostCommands::ChangeOutcome HostCommands::awaitChange(
     const std::function<std::shared_ptr<fp::Progress>(fp::ReplicatedExtension::ChangeCompletion)>& call) {
     auto answer = std::make_shared<Answer<ChangeOutcome>>();
     auto progress = call([answer](std::shared_ptr<const fp::Item> item, std::uint32_t pendingFields,
@@ -334,6 +334,34 @@ void HostCommands::change(
     ChangeOutcome outcome = awaitOperation(*answer, progress);
     if (outcome.error) throw *outcome.error;
     if (!outcome.item) throw HostError("the extension answered without an item");
+    return outcome;
+}
+
+HostCommands::Changed HostCommands::createItem(const fp::Item& item, std::uint32_t fields,
+                                               const std::optional<std::filesystem::path>& contents) {
+    ChangeOutcome outcome =
+        awaitChange([&](auto completion) { return extension_.createItem(item, fields, contents, 0, completion); });
+    return Changed{std::move(outcome.item), outcome.shouldFetchContent};
+}
+
+HostCommands::Changed HostCommands::modifyItem(const fp::Item& item, const fp::ItemVersion& base, std::uint32_t fields,
+                                               const std::optional<std::filesystem::path>& contents) {
+    ChangeOutcome outcome = awaitChange(
+        [&](auto completion) { return extension_.modifyItem(item, base, fields, contents, 0, completion); });
+    return Changed{std::move(outcome.item), outcome.shouldFetchContent};
+}
+
+void HostCommands::deleteItem(const fp::ItemIdentifier& identifier, const fp::ItemVersion& base,
+                              std::uint32_t options) {
+    auto answer = std::make_shared<Answer<std::optional<fp::Error>>>();
+    auto progress = extension_.deleteItem(identifier, base, options,
+                                          [answer](std::optional<fp::Error> error) { answer->give(std::move(error)); });
+    if (std::optional<fp::Error> error = awaitOperation(*answer, progress)) throw *error;
+}
+
+void HostCommands::change(
+    const std::function<std::shared_ptr<fp::Progress>(fp::ReplicatedExtension::ChangeCompletion)>& call) {
+    const ChangeOutcome outcome = awaitChange(call);
 
     json::Writer writer;
     writer.beginObject();
@@ -405,10 +433,7 @@ void HostCommands::remove(const fp::ItemIdentifier& identifier, bool recursive,
     const std::shared_ptr<const fp::Item> current = lookUp(identifier);
     const fp::ItemVersion version = baseVersion(base, *current);
     const std::uint32_t options = recursive ? fp::DeleteOption::recursive : 0;
-    auto answer = std::make_shared<Answer<std::optional<fp::Error>>>();
-    auto progress = extension_.deleteItem(identifier, version, options,
-                                          [answer](std::optional<fp::Error> error) { answer->give(std::move(error)); });
-    if (std::optional<fp::Error> error = awaitOperation(*answer, progress)) throw *error;
+    deleteItem(identifier, version, options);
     json::Writer writer;
     printLine(writer.beginObject().member("deleted", identifier).endObject().take());
 }

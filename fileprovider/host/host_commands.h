@@ -78,6 +78,18 @@ public:
     // `started`, when given, gets the download's progress as soon as it runs.
     [[nodiscard]] Contents fetchContents(const fp::ItemIdentifier& identifier,
                                          const std::function<void(const std::shared_ptr<fp::Progress>&)>& started = {});
+    // The item as stored after a creation or modification, and whether the
+    // system should fetch its contents again (the extension kept a conflict copy).
+    struct Changed {
+        std::shared_ptr<const fp::Item> item;
+        bool shouldFetchContent = false;
+    };
+    // `fields` and `options` as the extension takes them.
+    [[nodiscard]] Changed createItem(const fp::Item& item, std::uint32_t fields,
+                                     const std::optional<std::filesystem::path>& contents);
+    [[nodiscard]] Changed modifyItem(const fp::Item& item, const fp::ItemVersion& base, std::uint32_t fields,
+                                     const std::optional<std::filesystem::path>& contents);
+    void deleteItem(const fp::ItemIdentifier& identifier, const fp::ItemVersion& base, std::uint32_t options);
 
 private:
     struct ChangeOutcome {
@@ -99,6 +111,9 @@ private:
     // The whole working set as updates, and the anchor taken after listing it.
     [[nodiscard]] WorkingSetChanges relist(const std::shared_ptr<fp::Enumerator>& enumerator);
 
+    // Makes a creation or modification call and waits for its answer; its error is thrown.
+    [[nodiscard]] ChangeOutcome awaitChange(
+        const std::function<std::shared_ptr<fp::Progress>(fp::ReplicatedExtension::ChangeCompletion)>& call);
     // Makes a creation or modification call, waits for its answer and prints its item.
     void change(const std::function<std::shared_ptr<fp::Progress>(fp::ReplicatedExtension::ChangeCompletion)>& call);
 

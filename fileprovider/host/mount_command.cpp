@@ -138,6 +138,24 @@ void runMount(fp::ReplicatedExtension& extension, const fp::DomainManager& manag
     TableSaver saver(drive, manager, tableFile, storedAnchor,
                      [&] { return watcher ? watcher->anchor() : start.anchor; });
     saver.save();
+    // Edits an earlier run left unsent go first.
+    std::ostream discarded(nullptr);  // the calls of writing print nothing either
+    drive.startWriting(MountedDrive::Writing{
+        .calls =
+            [&](CancelTimer& timer, std::chrono::steady_clock::time_point deadline) {
+                return HostCommands(extension, StoredAnchor({}), timer, discarded, deadline);
+            },
+        .dirtyFolder = manager.folder().dirtyFolder(),
+        .connected =
+            [&manager] {
+                try {
+                    return manager.isConnected();
+                } catch (const fp::Error&) {
+                    return false;
+                }
+            },
+        .tally = tally,
+    });
 
     manager.setMountPoint(mountPoint);
     ClearMountPointOnExit clear{manager};
@@ -173,6 +191,7 @@ void runMount(fp::ReplicatedExtension& extension, const fp::DomainManager& manag
             },
             [&](std::string_view path) { watcher->folderOpened(path, listingPatience); });
     }
+    drive.stopWriting();
     watcher.reset();
     static_cast<void>(saver.saveIfMoved());
 }

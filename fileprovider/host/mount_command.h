@@ -25,7 +25,9 @@ struct MountOptions {
 // serveMount), printing {"mounted": absolute path} on `out` once the folder
 // shows the drive. Meanwhile the table follows the domain's signals, a poll
 // every minute and the folders opened, and is stored when it changes;
-// progress.json follows the running transfers.
+// progress.json follows the running transfers. Changes through the mount go
+// to the extension (see MountedDrive); edits a previous run left unsent are
+// sent first.
 void runMount(fp::ReplicatedExtension& extension, const fp::DomainManager& manager, const std::filesystem::path& folder,
               std::ostream& out, const MountOptions& options = {});
 

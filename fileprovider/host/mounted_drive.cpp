@@ -17,17 +17,23 @@ timespec timeOf(const std::optional<Date>& date) {
 
 }  // namespace
 
-int errnoOf(const fp::Error& error) {
-    if (error.isFileProvider(fp::FileProviderCode::noSuchItem)) return ENOENT;
-    if (error.isFileProvider(fp::FileProviderCode::notAuthenticated)) return EACCES;
-    return EIO;
-}
-
 MountedDrive::MountedDrive(ReplicaTable table, ContentCache& cache, Fetch fetch)
     : table_(std::move(table)), cache_(cache), fetch_(std::move(fetch)), owner_(::getuid()), group_(::getgid()) {}
 
 void MountedDrive::apply(const std::vector<ReplicaEntry>& updated, const std::vector<fp::ItemIdentifier>& deleted) {
     std::lock_guard lock(mutex_);
+    // An item with an edit not yet sent stays: the edit goes out first (and
+    // re-creates the item when the service no longer has it). New files are
+    // in no report of the service at all.
+    std::vector<fp::ItemIdentifier> gone;
+    for (const fp::ItemIdentifier& identifier : deleted) {
+        if (!isLocalIdentifier(identifier) && !editOf(identifier)) gone.push_back(identifier);
+    }
+    applyLocked(updated, gone);
+}
+
+void MountedDrive::applyLocked(const std::vector<ReplicaEntry>& updated,
+                               const std::vector<fp::ItemIdentifier>& deleted) {
     table_.apply(updated, deleted);
     ++generation_;
 }
@@ -46,16 +52,25 @@ struct stat MountedDrive::statusOf(const ReplicaEntry& entry) const {
     struct stat status {};
     status.st_uid = owner_;
     status.st_gid = group_;
+    const mode_t writable = editsAllowed() ? 0200 : 0;
     if (entry.isFolder) {
-        status.st_mode = S_IFDIR | 0500;
+        status.st_mode = S_IFDIR | 0500 | writable;
         status.st_nlink = 2;
     } else {
-        status.st_mode = S_IFREG | 0400;
+        status.st_mode = S_IFREG | 0400 | writable;
         status.st_nlink = 1;
         status.st_size = entry.size;
-        status.st_blocks = (entry.size + 511) / 512;
     }
     status.st_mtim = timeOf(entry.modified);
+    // An edited file is what its local file holds.
+    if (const std::shared_ptr<Edit> edit = entry.isFolder ? nullptr : editOf(entry.identifier)) {
+        struct stat local {};
+        if (::stat(journal_->fileOf(edit->key).c_str(), &local) == 0) {
+            status.st_size = local.st_size;
+            status.st_mtim = local.st_mtim;
+        }
+    }
+    status.st_blocks = (status.st_size + 511) / 512;
     status.st_ctim = status.st_mtim;
     status.st_atim = status.st_mtim;
     return status;
@@ -103,6 +118,11 @@ int MountedDrive::openForReading(std::string_view path, int flags) {
         if (!found) return -ENOENT;
         if (found->isFolder) return -EISDIR;
         entry = *found;
+        // Local edits are read as they are, before they reach the service.
+        if (const std::shared_ptr<Edit> edit = editOf(entry.identifier)) {
+            const int descriptor = ::open(journal_->fileOf(edit->key).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            return descriptor < 0 ? -errno : descriptor;
+        }
     }
     // Downloaded outside the lock: listings go on meanwhile.
     if (!cache_.holds(entry.identifier, entry.version.contentVersion)) {

@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 #include "tests/fileprovider/host/host_fixture.h"
 
@@ -20,10 +22,25 @@ namespace orvel::test {
 // program ever reaches it.
 inline constexpr int startTimeoutMilliseconds = 120000;
 
+// A mount point as /proc/self/mounts writes it: space, tab, newline and
+// backslash as three octal digits after a backslash.
+inline std::string unescapedMountPoint(const std::string& text) {
+    std::string plain;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\\' && at + 3 < text.size()) {
+            plain += static_cast<char>(std::stoi(text.substr(at + 1, 3), nullptr, 8));
+            at += 3;
+        } else {
+            plain += text[at];
+        }
+    }
+    return plain;
+}
+
 inline bool isMounted(const std::filesystem::path& folder) {
     std::ifstream mounts("/proc/self/mounts");
     for (std::string device, point, rest; mounts >> device >> point && std::getline(mounts, rest);) {
-        if (point == folder.string()) return true;
+        if (unescapedMountPoint(point) == folder.string()) return true;
     }
     return false;
 }
@@ -56,17 +73,13 @@ public:
     }
 
     ~MountProcess() {
-        if (!exitStatus_) {
-            ::kill(child_, SIGTERM);
-            int status = 0;
-            while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
-            }
-        }
+        end(SIGTERM);
         ::close(out_);
-        if (isMounted(folder_)) {
-            static_cast<void>(runProcess("/usr/bin/fusermount3", {"-u", "-z", folder_.string()}));
-        }
     }
+
+    // Ends the program the way a crash would (nothing of it cleans up) and
+    // lazily unmounts what it left behind.
+    void kill() { end(SIGKILL); }
     MountProcess(const MountProcess&) = delete;
     MountProcess& operator=(const MountProcess&) = delete;
 
@@ -112,6 +125,19 @@ public:
     }
 
 private:
+    void end(int signal) {
+        if (child_ > 0 && !exitStatus_) {
+            ::kill(child_, signal);
+            int status = 0;
+            while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+            }
+            child_ = -1;
+        }
+        if (isMounted(folder_)) {
+            static_cast<void>(runProcess("/usr/bin/fusermount3", {"-u", "-z", folder_.string()}));
+        }
+    }
+
     std::filesystem::path folder_;
     std::filesystem::path errorFile_;
     pid_t child_ = -1;
@@ -132,13 +158,50 @@ protected:
         plan = service.drive().addFile("shared", "plan.txt", "Q3\n", std::nullopt, "text/plain");
         mountPoint = work / "Orvel Drive";
         std::filesystem::create_directory(mountPoint);
+        startMount();
+    }
+
+    // Starts the program on the mount point (again, after `mount->kill()`).
+    void startMount() {
+        // The one before is gone (and unmounted) before the next one mounts.
+        mount.reset();
         mount = std::make_unique<MountProcess>(program, mountPoint, work / "mount-errors.txt");
         const std::string line = mount->firstLine();
         if (line.empty() && mount->errors().find("could not mount") != std::string::npos) {
             GTEST_SKIP() << "no FUSE mount allowed here: " << mount->errors();
         }
-        ASSERT_EQ(nlohmann::json::parse(line, nullptr, false)["mounted"], mountPoint.string())
-            << line << mount->errors();
+        const nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_TRUE(parsed.is_object()) << line << mount->errors();
+        ASSERT_EQ(parsed["mounted"], mountPoint.string()) << line << mount->errors();
+    }
+
+    // Polls for something the mount does in the background until it holds,
+    // for at most `timeout` (generous: only a fault ever reaches it).
+    template <typename Check>
+    [[nodiscard]] static bool eventually(Check done, std::chrono::seconds timeout = std::chrono::seconds(30)) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    // Runs `script` with /bin/sh; the paths are its $1, $2, ...
+    [[nodiscard]] static ProcessResult shell(const std::string& script,
+                                             const std::vector<std::filesystem::path>& paths = {}) {
+        std::vector<std::string> arguments{"-c", script, "sh"};
+        for (const std::filesystem::path& path : paths) arguments.push_back(path.string());
+        return runProcess("/bin/sh", arguments);
+    }
+
+    // The live service item named `name` in `parent` (none: the space's root).
+    [[nodiscard]] std::optional<fake::FakeItem> liveItem(const std::string& name,
+                                                         const std::optional<std::string>& parent) {
+        for (const fake::FakeItem& item : service.drive().items()) {
+            if (item.name == name && item.parentId == parent && !item.isTrashed()) return item;
+        }
+        return std::nullopt;
     }
 
     void TearDown() override {

@@ -19,11 +19,6 @@ TEST_F(MountTest, ShowsBothSpacesAndReadsAFileThroughTheExtension) {
     const ProcessResult missing = runProcess("/bin/cat", {(mountPoint / "Мой диск" / "missing.txt").string()});
     EXPECT_NE(missing.exitCode, 0);
     EXPECT_THAT(missing.err, HasSubstr("No such file"));
-
-    // Read-only for now: a write is refused, and nothing reaches the service.
-    const ProcessResult written =
-        runProcess("/bin/sh", {"-c", "echo x > \"$0\"", (mountPoint / "Мой диск" / "notes.md").string()});
-    EXPECT_NE(written.exitCode, 0);
 }
 
 }  // namespace

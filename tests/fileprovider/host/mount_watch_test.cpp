@@ -14,17 +14,6 @@ using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// Asks again until `condition` holds; the mount works in the background, and
-// a loaded machine may take long, so only a hang reaches the deadline.
-bool eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (;;) {
-        if (condition()) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
 class MountWatchTest : public MountTest {
 protected:
     // Another run of the program at `folder`, started and awaited: null when it did not mount.
