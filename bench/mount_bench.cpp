@@ -245,6 +245,15 @@ std::string formatted(const char* format, auto... values) {
     return text;
 }
 
+// Drops what the kernel keeps of `file`'s contents, so that the next read
+// through the mount asks the mount for every byte.
+void dropKernelCopy(const fs::path& file) {
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) throw std::system_error(errno, std::generic_category(), file.string());
+    ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(descriptor);
+}
+
 void BM_CachedRead(benchmark::State& state) {
     const FakeItem& file = setup->largeFiles().front();
     const fs::path throughMount = setup->pathOf(file);
@@ -252,34 +261,44 @@ void BM_CachedRead(benchmark::State& state) {
     if (readThrough(throughMount) != largeFileBytes) return state.SkipWithError("the mount gave a short file");
     const fs::path cached = setup->cacheFileOf(file);
     const std::size_t downloads = setup->downloads();
-    double mountSeconds = 0;
+    double firstSeconds = 0;
+    double againSeconds = 0;
     double directSeconds = 0;
     for (auto _ : state) {
+        dropKernelCopy(throughMount);
         auto start = Clock::now();
-        const std::size_t viaMount = readThrough(throughMount);
-        const double mountTime = secondsSince(start);
+        const std::size_t first = readThrough(throughMount);
+        const double firstTime = secondsSince(start);
+        start = Clock::now();
+        const std::size_t again = readThrough(throughMount);
+        const double againTime = secondsSince(start);
         start = Clock::now();
         const std::size_t direct = readThrough(cached);
         const double directTime = secondsSince(start);
-        if (viaMount != largeFileBytes || direct != largeFileBytes) return state.SkipWithError("a read came out short");
-        mountSeconds += mountTime;
+        if (first != largeFileBytes || again != largeFileBytes || direct != largeFileBytes) {
+            return state.SkipWithError("a read came out short");
+        }
+        firstSeconds += firstTime;
+        againSeconds += againTime;
         directSeconds += directTime;
-        state.SetIterationTime(mountTime);
+        state.SetIterationTime(firstTime);
     }
     if (setup->downloads() != downloads) return state.SkipWithError("the file was not read from the cache");
-    const auto iterations = static_cast<double>(state.iterations());
-    const double bytes = static_cast<double>(largeFileBytes) * iterations;
-    const double mountRate = bytes / mountSeconds / 1e9;
+    const double bytes = static_cast<double>(largeFileBytes) * static_cast<double>(state.iterations());
+    const double firstRate = bytes / firstSeconds / 1e9;
+    const double againRate = bytes / againSeconds / 1e9;
     const double directRate = bytes / directSeconds / 1e9;
-    const double ratio = mountRate / directRate;
-    state.counters["mount_GBps"] = mountRate;
+    state.counters["mount_GBps"] = firstRate;
+    state.counters["mount_again_GBps"] = againRate;
     state.counters["direct_GBps"] = directRate;
-    state.counters["vs_direct"] = ratio;
+    state.counters["vs_direct"] = firstRate / directRate;
+    state.counters["again_vs_direct"] = againRate / directRate;
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(largeFileBytes));
-    conclude(state, ratio >= cachedReadTarget,
-             formatted("sequential read of a cached 256 MiB file: mount %.2f GB/s, cache file %.2f GB/s, "
-                       "%.2f of direct (target: at least %.2f)",
-                       mountRate, directRate, ratio, cachedReadTarget));
+    conclude(
+        state, firstRate / directRate >= cachedReadTarget,
+        formatted("sequential read of a cached 256 MiB file: mount %.2f GB/s (read again at once %.2f GB/s), "
+                  "cache file %.2f GB/s, %.2f of direct (again %.2f; target: at least %.2f)",
+                  firstRate, againRate, directRate, firstRate / directRate, againRate / directRate, cachedReadTarget));
 }
 
 // `ls -l FOLDER`: seconds, or none when it failed or listed the wrong number of items.
