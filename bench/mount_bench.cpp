@@ -2,10 +2,12 @@
 // (`OrvelDriveFileProvider mount DIR`, a real kernel FUSE mount) of a signed-in
 // drive on the fake service, started once for the whole run:
 //   - CachedRead: a sequential read (128 KiB at a time, as cat reads) of a
-//     256 MiB file whose contents the mount has cached, through the mount,
-//     then of the cache file itself. Counters mount_GBps, direct_GBps,
-//     vs_direct: the mount's throughput over the direct one (target: at
-//     least 1/3);
+//     256 MiB file whose contents the mount has cached: through the mount
+//     with the kernel's copy of it dropped first (every byte comes from the
+//     mount), through the mount again at once (the kernel may keep its copy),
+//     then of the cache file itself. Counters mount_GBps, mount_again_GBps,
+//     direct_GBps, vs_direct: the first read's throughput over the direct
+//     one (target: at least 1/3), again_vs_direct;
 //   - LongListing: `ls -l` of a folder of 10,000 files through the mount, the
 //     first time (nothing in the kernel's caches: each iteration lists a
 //     folder of its own) and again at once, then `ls -l` of the same tree on
