@@ -43,7 +43,6 @@
 #include <string>
 #include <vector>
 
-#include "fileprovider/host/content_cache.h"
 #include "tests/fileprovider/host/mount_fixture.h"
 
 namespace {
@@ -115,6 +114,15 @@ std::size_t readThrough(const fs::path& file) {
     return total;
 }
 
+// The first 64 KiB of `file`: enough to tell the large files apart.
+std::string firstBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes(std::size_t{64} * 1024, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
 // The signed-in drive on the fake service, mounted for the whole run, with
 // the local tree it is compared with. Set up as the mount tests' fixture
 // does it (HostProgramTest, MountTest), without the test framework.
@@ -168,10 +176,18 @@ public:
         return benchmarkFolder() / ("List " + std::to_string(index));
     }
     [[nodiscard]] const fs::path& localTree() const { return localTree_; }
-    // Where the mount keeps the item's downloaded contents.
+    // The mount's cache file of `file`, found by its bytes: nothing here
+    // depends on how the cache names its files, and its index stays the
+    // running mount's alone.
     [[nodiscard]] fs::path cacheFileOf(const FakeItem& file) const {
-        const fs::path state = registry().manager(domain_)->folder().path() / "host" / "mount";
-        return orvel::host::ContentCache(state / "cache").fileOf(file.id);
+        const fs::path cache = registry().manager(domain_)->folder().path() / "host" / "mount" / "cache";
+        const std::string head = firstBytes(pathOf(file));
+        for (const fs::directory_entry& entry : fs::directory_iterator(cache)) {
+            if (entry.is_regular_file() && entry.file_size() == largeFileBytes && firstBytes(entry.path()) == head) {
+                return entry.path();
+            }
+        }
+        throw std::runtime_error("the mount's cache holds no copy of " + file.name);
     }
     // Downloads the service has served so far.
     [[nodiscard]] std::size_t downloads() {
