@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "fileprovider/host/host_error.h"
@@ -32,6 +34,13 @@ void* initialize(fuse_conn_info* connection, fuse_config* config) {
     // O_TRUNC arrives with the open, so a file rewritten whole is one edit,
     // not an emptied file sent first.
     if ((connection->capable & FUSE_CAP_ATOMIC_O_TRUNC) != 0) connection->want |= FUSE_CAP_ATOMIC_O_TRUNC;
+    // A file opened again while its size and modification time in the table
+    // stay the same keeps what the kernel cached of it, so reading it again
+    // costs no request. Checked against the table at every open, after any
+    // download the open itself made.
+    config->auto_cache = 1;
+    config->ac_attr_timeout_set = 1;
+    config->ac_attr_timeout = 0;
     return fuse_get_context()->private_data;
 }
 
@@ -39,15 +48,53 @@ int getAttributes(const char* path, struct stat* status, fuse_file_info* /*file*
     return driveOfRequest().attributes(path, *status);
 }
 
-int readFolder(const char* path, void* buffer, fuse_fill_dir_t fill, off_t /*offset*/, fuse_file_info* /*file*/,
-               fuse_readdir_flags /*flags*/) {
-    if (const auto& folderOpened = servedOfRequest().folderOpened) folderOpened(path);
+// What an open folder lists: taken when it is read from the start and
+// handed out from there, so that a large folder is built once per listing
+// and not once for every page the kernel asks for.
+struct FolderListing {
+    bool taken = false;
     std::vector<std::pair<std::string, struct stat>> entries;
-    if (const int result = driveOfRequest().list(path, entries); result != 0) return result;
-    fill(buffer, ".", nullptr, 0, fuse_fill_dir_flags{});
-    fill(buffer, "..", nullptr, 0, fuse_fill_dir_flags{});
-    for (const auto& entry : entries) {
-        if (fill(buffer, entry.first.c_str(), &entry.second, 0, fuse_fill_dir_flags{}) != 0) break;
+};
+
+FolderListing& listingOf(const fuse_file_info& folder) {
+    return *reinterpret_cast<FolderListing*>(static_cast<std::uintptr_t>(folder.fh));
+}
+
+int openFolder(const char* /*path*/, fuse_file_info* folder) {
+    folder->fh = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(new (std::nothrow) FolderListing));
+    return folder->fh == 0 ? -ENOMEM : 0;
+}
+
+int releaseFolder(const char* /*path*/, fuse_file_info* folder) {
+    delete &listingOf(*folder);
+    return 0;
+}
+
+// Entries go out with their offsets, page by page as the kernel asks: only
+// then does libfuse hand their attributes to the kernel (READDIRPLUS), so
+// that `ls -l` of a large folder costs a few requests instead of one lookup
+// per entry.
+int readFolder(const char* path, void* buffer, fuse_fill_dir_t fill, off_t offset, fuse_file_info* folder,
+               fuse_readdir_flags flags) {
+    FolderListing& listing = listingOf(*folder);
+    if (offset == 0 || !listing.taken) {
+        if (const auto& folderOpened = servedOfRequest().folderOpened) folderOpened(path);
+        listing.entries.clear();
+        if (const int result = driveOfRequest().list(path, listing.entries); result != 0) return result;
+        listing.taken = true;
+    }
+    const std::vector<std::pair<std::string, struct stat>>& entries = listing.entries;
+    const auto withAttributes = (flags & FUSE_READDIR_PLUS) != 0 ? FUSE_FILL_DIR_PLUS : fuse_fill_dir_flags{};
+    // "." and ".." take the offsets 1 and 2; the entries follow.
+    for (off_t next = offset; next < static_cast<off_t>(entries.size()) + 2; ++next) {
+        int full = 0;
+        if (next < 2) {
+            full = fill(buffer, next == 0 ? "." : "..", nullptr, next + 1, fuse_fill_dir_flags{});
+        } else {
+            const auto& entry = entries[static_cast<std::size_t>(next - 2)];
+            full = fill(buffer, entry.first.c_str(), &entry.second, next + 1, withAttributes);
+        }
+        if (full != 0) break;
     }
     return 0;
 }
@@ -111,7 +158,9 @@ fuse_operations operations() {
     fuse_operations table{};
     table.init = initialize;
     table.getattr = getAttributes;
+    table.opendir = openFolder;
     table.readdir = readFolder;
+    table.releasedir = releaseFolder;
     table.open = openFile;
     table.read = readFile;
     table.release = releaseFile;
