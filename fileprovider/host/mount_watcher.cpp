@@ -79,6 +79,10 @@ void MountWatcher::folderOpened(std::string_view path, std::chrono::steady_clock
         queued_.push_back(*folder);
         wake();
     }
+    // A folder the table already shows (from the working set) is answered at
+    // once; the listing brings what it adds a moment later. Only a folder
+    // with nothing known of it waits for its first listing.
+    if (drive_.hasChildren(*folder)) return;
     listedChanged_.wait_for(lock, patience, [&] {
         return stopping_ || std::find(queued_.begin(), queued_.end(), *folder) == queued_.end();
     });

@@ -48,8 +48,9 @@ public:
     MountWatcher& operator=(const MountWatcher&) = delete;
 
     // The folder at `path` (the kernel's form) is being read: unless it was
-    // listed in this run, it is listed in the background, and this waits up
-    // to `patience` for that listing (then the table answers as it is).
+    // listed in this run, it is listed in the background; when the table
+    // knows none of its items yet, this waits up to `patience` for that
+    // listing (then the table answers as it is).
     void folderOpened(std::string_view path, std::chrono::steady_clock::duration patience);
 
     // The anchor the table has taken every change up to.

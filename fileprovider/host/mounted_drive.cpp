@@ -83,6 +83,11 @@ std::optional<ReplicaEntry> MountedDrive::entry(std::string_view identifier) con
     return *found;
 }
 
+bool MountedDrive::hasChildren(std::string_view identifier) const {
+    std::lock_guard lock(mutex_);
+    return table_.hasChildren(identifier);
+}
+
 std::optional<fp::ItemIdentifier> MountedDrive::identifierAt(std::string_view path) const {
     std::lock_guard lock(mutex_);
     const ReplicaEntry* entry = table_.findPath(std::filesystem::path(path));

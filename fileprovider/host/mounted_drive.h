@@ -85,6 +85,8 @@ public:
 
     // The item's entry as the table has it now.
     [[nodiscard]] std::optional<ReplicaEntry> entry(std::string_view identifier) const;
+    // Whether the table holds any item of the folder.
+    [[nodiscard]] bool hasChildren(std::string_view identifier) const;
     // The item at `path` (the kernel's form), if the table knows one.
     [[nodiscard]] std::optional<fp::ItemIdentifier> identifierAt(std::string_view path) const;
 

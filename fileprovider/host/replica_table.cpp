@@ -145,6 +145,11 @@ const ReplicaEntry* ReplicaTable::findPath(const std::filesystem::path& path) co
     return current;
 }
 
+bool ReplicaTable::hasChildren(std::string_view identifier) const {
+    const auto folder = childrenOf_.find(identifier);
+    return folder != childrenOf_.end() && !folder->second.empty();
+}
+
 std::vector<const ReplicaEntry*> ReplicaTable::children(std::string_view identifier) const {
     std::vector<const ReplicaEntry*> found;
     const auto folder = childrenOf_.find(identifier);

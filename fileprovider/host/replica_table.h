@@ -51,6 +51,8 @@ public:
     [[nodiscard]] const ReplicaEntry* find(std::string_view identifier) const;
     // The item at `path` relative to the mount point ("" is the root).
     [[nodiscard]] const ReplicaEntry* findPath(const std::filesystem::path& path) const;
+    // Whether the folder has any item in the table.
+    [[nodiscard]] bool hasChildren(std::string_view identifier) const;
     // The items of a folder in local-name order.
     [[nodiscard]] std::vector<const ReplicaEntry*> children(std::string_view identifier) const;
     // The item's path relative to the mount point; none when it hangs below

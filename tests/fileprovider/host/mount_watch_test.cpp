@@ -44,7 +44,9 @@ TEST_F(MountWatchTest, ChangesOnTheServiceAppearOnceTheWorkingSetIsSignalled) {
     EXPECT_TRUE(eventually([&] {
         return listed(personal) == std::vector<std::string>{"budget.csv", "Документы"};
     })) << ::testing::PrintToString(listed(personal));
-    EXPECT_EQ(listed(personal / "Документы"), (std::vector<std::string>{"Итоги.txt"}));
+    // The folder's own listing may bring the first two before the signalled changes arrive.
+    EXPECT_TRUE(eventually([&] { return listed(personal / "Документы") == std::vector<std::string>{"Итоги.txt"}; }))
+        << ::testing::PrintToString(listed(personal / "Документы"));
     const ProcessResult shown = runProcess("/bin/cat", {(personal / "budget.csv").string()});
     EXPECT_EQ(shown.out, "1,2\n") << shown.err;
     // The stored path map follows, for the application's "reveal".
