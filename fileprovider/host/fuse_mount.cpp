@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <optional>
@@ -39,6 +40,13 @@ void* initialize(fuse_conn_info* connection, fuse_config* config) {
     // costs no request. Checked against the table at every open, after any
     // download the open itself made.
     config->auto_cache = 1;
+    // Reads are spliced from the cached file into the reply, not copied
+    // through a buffer of ours; more of the kernel's read-ahead may be in
+    // flight at once.
+    if ((connection->capable & FUSE_CAP_SPLICE_WRITE) != 0) connection->want |= FUSE_CAP_SPLICE_WRITE;
+    if ((connection->capable & FUSE_CAP_SPLICE_MOVE) != 0) connection->want |= FUSE_CAP_SPLICE_MOVE;
+    connection->max_background = 64;
+    connection->congestion_threshold = 48;
     config->ac_attr_timeout_set = 1;
     config->ac_attr_timeout = 0;
     return fuse_get_context()->private_data;
@@ -142,12 +150,17 @@ int changeMode(const char* /*path*/, mode_t /*mode*/, fuse_file_info* /*file*/) 
 int changeOwner(const char* /*path*/, uid_t /*owner*/, gid_t /*group*/, fuse_file_info* /*file*/) { return 0; }
 int changeTimes(const char* /*path*/, const timespec /*times*/[2], fuse_file_info* /*file*/) { return 0; }
 
-int readFile(const char* /*path*/, char* buffer, std::size_t size, off_t offset, fuse_file_info* file) {
-    for (;;) {
-        const ssize_t count = ::pread(static_cast<int>(file->fh), buffer, size, offset);
-        if (count >= 0) return static_cast<int>(count);
-        if (errno != EINTR) return -errno;
-    }
+// The bytes of a read as a piece of the open descriptor (local edit or
+// cached file), for libfuse to splice into the reply.
+int readFileBuffer(const char* /*path*/, fuse_bufvec** out, std::size_t size, off_t offset, fuse_file_info* file) {
+    auto* vector = static_cast<fuse_bufvec*>(std::malloc(sizeof(fuse_bufvec)));
+    if (!vector) return -ENOMEM;
+    *vector = FUSE_BUFVEC_INIT(size);
+    vector->buf[0].flags = static_cast<fuse_buf_flags>(FUSE_BUF_IS_FD | FUSE_BUF_FD_SEEK | FUSE_BUF_FD_RETRY);
+    vector->buf[0].fd = static_cast<int>(file->fh);
+    vector->buf[0].pos = offset;
+    *out = vector;
+    return 0;
 }
 
 int releaseFile(const char* /*path*/, fuse_file_info* file) {
@@ -162,7 +175,7 @@ fuse_operations operations() {
     table.readdir = readFolder;
     table.releasedir = releaseFolder;
     table.open = openFile;
-    table.read = readFile;
+    table.read_buf = readFileBuffer;
     table.release = releaseFile;
     table.create = createFile;
     table.write = writeFile;
