@@ -6,6 +6,7 @@
 #include <optional>
 #include <system_error>
 
+#include "common/encoding/hex.h"
 #include "common/files/atomic_file.h"
 #include "common/files/private_folder.h"
 #include "common/json/json_reader.h"
@@ -16,18 +17,6 @@ namespace orvel::host {
 namespace {
 
 constexpr std::string_view contentsSuffix = ".contents";
-
-std::string hex(std::string_view bytes) {
-    constexpr std::string_view digits = "0123456789abcdef";
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (const char byte : bytes) {
-        const auto value = static_cast<unsigned char>(byte);
-        text += digits[value >> 4];
-        text += digits[value & 0x0F];
-    }
-    return text;
-}
 
 std::optional<std::string> fromHex(std::string_view text) {
     auto digit = [](char c) -> int {
@@ -120,7 +109,7 @@ void ContentCache::takeUp() {
 
 std::filesystem::path ContentCache::fileOf(std::string_view identifier) const {
     // Hex doubles the length: an identifier over 118 bytes fails to open (ENAMETOOLONG), never escapes.
-    return folder_ / (hex(identifier) + std::string(contentsSuffix));
+    return folder_ / (Hex::encode(identifier) + std::string(contentsSuffix));
 }
 
 bool ContentCache::holds(std::string_view identifier, std::string_view contentVersion) const {
@@ -213,7 +202,7 @@ void ContentCache::saveIndex() const {
     writer.beginObject().key("files").beginArray();
     for (const auto& [identifier, entry] : entries_) {
         writer.beginObject();
-        writer.member("id", hex(identifier));
+        writer.member("id", Hex::encode(identifier));
         writer.member("version", entry.version);
         writer.member("size", static_cast<std::int64_t>(entry.size));
         writer.member("lastUse", static_cast<std::int64_t>(entry.lastUse));

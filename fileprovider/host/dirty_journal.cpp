@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "common/crypto/secure_random.h"
+#include "common/encoding/hex.h"
 #include "common/files/atomic_file.h"
 #include "common/files/private_folder.h"
 #include "common/json/json_reader.h"
@@ -66,13 +67,7 @@ std::filesystem::path DirtyJournal::fileOf(std::string_view key) const {
 std::string DirtyJournal::newKey() {
     std::array<std::uint8_t, keyBytes> bytes{};
     fillSecureRandom(bytes);
-    constexpr std::string_view digits = "0123456789abcdef";
-    std::string key;
-    for (const std::uint8_t byte : bytes) {
-        key += digits[byte >> 4];
-        key += digits[byte & 0x0F];
-    }
-    return key;
+    return Hex::encode(bytes);
 }
 
 void DirtyJournal::save(const std::vector<DirtyRecord>& records) const {

@@ -34,8 +34,7 @@ void MountedDrive::apply(const std::vector<ReplicaEntry>& updated, const std::ve
 
 void MountedDrive::applyLocked(const std::vector<ReplicaEntry>& updated,
                                const std::vector<fp::ItemIdentifier>& deleted) {
-    table_.apply(updated, deleted);
-    ++generation_;
+    if (table_.apply(updated, deleted)) ++generation_;
 }
 
 std::uint64_t MountedDrive::generation() const {

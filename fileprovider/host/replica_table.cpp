@@ -74,7 +74,7 @@ ReplicaTable::ReplicaTable() {
     entries_.emplace(root.identifier, std::move(root));
 }
 
-void ReplicaTable::apply(const std::vector<ReplicaEntry>& updated, const std::vector<fp::ItemIdentifier>& deleted) {
+bool ReplicaTable::apply(const std::vector<ReplicaEntry>& updated, const std::vector<fp::ItemIdentifier>& deleted) {
     std::set<fp::ItemIdentifier> touched;
     for (const fp::ItemIdentifier& identifier : deleted) {
         if (isRoot(identifier)) continue;
@@ -88,9 +88,11 @@ void ReplicaTable::apply(const std::vector<ReplicaEntry>& updated, const std::ve
         ReplicaEntry entry = reported;
         const auto known = entries_.find(entry.identifier);
         if (known != entries_.end()) {
-            touched.insert(known->second.parent);
             // The name it had stays its own while it can (see assignLocalNames).
             entry.localName = known->second.localName;
+            // A listing mostly repeats what is known: that changes nothing.
+            if (entry == known->second) continue;
+            touched.insert(known->second.parent);
             known->second = std::move(entry);
         } else {
             entries_.emplace(entry.identifier, std::move(entry));
@@ -98,6 +100,7 @@ void ReplicaTable::apply(const std::vector<ReplicaEntry>& updated, const std::ve
         touched.insert(reported.parent);
     }
     for (const fp::ItemIdentifier& folder : touched) rename(folder);
+    return !touched.empty();
 }
 
 void ReplicaTable::rename(const fp::ItemIdentifier& folder) {

@@ -46,7 +46,8 @@ public:
     // Takes the items as reported (replacing what was known of them) and
     // drops the deleted ones with everything below them; the local names of
     // every folder touched are assigned again (see assignLocalNames).
-    void apply(const std::vector<ReplicaEntry>& updated, const std::vector<fp::ItemIdentifier>& deleted = {});
+    // Answers whether anything changed.
+    bool apply(const std::vector<ReplicaEntry>& updated, const std::vector<fp::ItemIdentifier>& deleted = {});
 
     [[nodiscard]] const ReplicaEntry* find(std::string_view identifier) const;
     // The item at `path` relative to the mount point ("" is the root).

@@ -12,6 +12,7 @@
 #include <optional>
 #include <thread>
 
+#include "fileprovider/host/stale_mount.h"
 #include "tests/fileprovider/host/host_fixture.h"
 
 extern char** environ;
@@ -21,29 +22,6 @@ namespace orvel::test {
 // Longer than the mount takes to start on a loaded machine; only a hung
 // program ever reaches it.
 inline constexpr int startTimeoutMilliseconds = 120000;
-
-// A mount point as /proc/self/mounts writes it: space, tab, newline and
-// backslash as three octal digits after a backslash.
-inline std::string unescapedMountPoint(const std::string& text) {
-    std::string plain;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] == '\\' && at + 3 < text.size()) {
-            plain += static_cast<char>(std::stoi(text.substr(at + 1, 3), nullptr, 8));
-            at += 3;
-        } else {
-            plain += text[at];
-        }
-    }
-    return plain;
-}
-
-inline bool isMounted(const std::filesystem::path& folder) {
-    std::ifstream mounts("/proc/self/mounts");
-    for (std::string device, point, rest; mounts >> device >> point && std::getline(mounts, rest);) {
-        if (unescapedMountPoint(point) == folder.string()) return true;
-    }
-    return false;
-}
 
 // `OrvelDriveFileProvider mount DIR` in the background for one test. Stopped
 // with SIGTERM at the end; a mount that outlives it is lazily unmounted.
@@ -133,7 +111,7 @@ private:
             }
             child_ = -1;
         }
-        if (isMounted(folder_)) {
+        if (host::isOurMount(folder_)) {
             static_cast<void>(runProcess("/usr/bin/fusermount3", {"-u", "-z", folder_.string()}));
         }
     }

@@ -87,7 +87,7 @@ TEST_F(MountWatchTest, ASecondMountOfTheDomainIsRefusedWhileTheFirstRuns) {
     EXPECT_EQ(second.firstLine(), "");
     EXPECT_EQ(second.waitForExit(), 1);
     EXPECT_THAT(second.errors(), HasSubstr("already mounted at " + mountPoint.string()));
-    EXPECT_FALSE(isMounted(elsewhere));
+    EXPECT_FALSE(host::isOurMount(elsewhere));
     EXPECT_THAT(listed(mountPoint), Contains("Мой диск")) << "the first mount serves on";
 }
 
@@ -95,7 +95,7 @@ TEST_F(MountWatchTest, RemovingTheDomainUnmountsAndEndsTheProgram) {
     const std::filesystem::path domainFolder = manager().folder().path();
     registry().remove(domain);
     EXPECT_EQ(mount->waitForExit(), 0) << mount->errors();
-    EXPECT_FALSE(isMounted(mountPoint));
+    EXPECT_FALSE(host::isOurMount(mountPoint));
     // Nothing of the mount is written back into the removed domain's folder.
     EXPECT_FALSE(std::filesystem::exists(domainFolder / "host"));
 }

@@ -57,6 +57,15 @@ protected:
     }
 };
 
+TEST_F(ReplicaTableTest, AnswersWhetherAReportChangedAnything) {
+    // A listing that repeats what is known (local names are the table's own) changes nothing.
+    EXPECT_FALSE(table.apply({file("report", "docs", "Отчёт.txt", 31), file("notes", "space.personal", "notes.md")},
+                             {"never-known"}));
+    EXPECT_TRUE(table.apply({file("report", "docs", "Отчёт.txt", 32)}));
+    EXPECT_TRUE(table.apply({}, {"notes"}));
+    EXPECT_TRUE(table.apply({file("new", "docs", "new.txt")}));
+}
+
 TEST_F(ReplicaTableTest, FindsItemsByPathAndPathsByItem) {
     EXPECT_EQ(table.findPath("")->identifier, root);
     EXPECT_EQ(table.findPath("Personal/Документы/Отчёт.txt")->identifier, "report");
