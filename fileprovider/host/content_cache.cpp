@@ -83,6 +83,10 @@ void ContentCache::takeUp() {
                 const auto lastUse = static_cast<std::uint64_t>(object.required("lastUse").int64());
                 // A file of another size than recorded was not written by us whole.
                 if (sizeOfFile(fileOf(*identifier)) != size) continue;
+                // A damaged index may name an item twice: its file counts once, as the last entry says.
+                if (const auto named = entries_.find(*identifier); named != entries_.end()) {
+                    storedBytes_ -= named->second.size;
+                }
                 entries_.insert_or_assign(*identifier, Entry{object.requiredString("version"), size, lastUse});
                 uses_ = std::max(uses_, lastUse);
                 storedBytes_ += size;

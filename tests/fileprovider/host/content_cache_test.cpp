@@ -102,5 +102,23 @@ TEST_F(ContentCacheCapacity, ARestartKeepsVersionsAndUseOrderAndDropsFilesItCann
     EXPECT_EQ(reopened.storedBytes(), 4U);
 }
 
+TEST_F(ContentCacheCapacity, AnIdentifierNamedTwiceInADamagedIndexCountsOnce) {
+    {
+        host::ContentCache cache(cacheFolder(), 100);
+        store(cache, "a", "aaaa");
+        store(cache, "b", "bbbb");
+    }
+    // "a" (hex 61) is named twice; together the two files fill the cache exactly.
+    writeFile(cacheFolder() / "index.json", R"({"files":[
+        {"id":"61","version":"v1","size":4,"lastUse":1},
+        {"id":"61","version":"v1","size":4,"lastUse":2},
+        {"id":"62","version":"v1","size":4,"lastUse":3}]})");
+
+    host::ContentCache reopened(cacheFolder(), 8);
+    EXPECT_EQ(reopened.storedBytes(), 8U);
+    EXPECT_TRUE(reopened.holds("a", "v1"));
+    EXPECT_TRUE(reopened.holds("b", "v1"));
+}
+
 }  // namespace
 }  // namespace orvel::test

@@ -30,5 +30,27 @@ TEST(SafeComponent, MakesEveryNameAUsablePathComponent) {
     }
 }
 
+TEST(SafeComponent, NeverGivesAnEmptyNameOrAFolderReferenceForAnyBytes) {
+    const std::string stray(300, '\x80');
+    const std::string hostile[] = {
+        stray,
+        ".." + stray,
+        "..." + stray,
+        "." + stray,
+        std::string(254, '.') + "\xC3",
+        std::string(2, '.') + std::string(253, '\x80') + "x",
+        std::string(255, '\xFF') + "x",
+    };
+    for (const std::string& name : hostile) {
+        const std::string safe = safeComponent(name);
+        SCOPED_TRACE(safe);
+        EXPECT_FALSE(safe.empty());
+        EXPECT_NE(safe, ".");
+        EXPECT_NE(safe, "..");
+        EXPECT_LE(safe.size(), 255U);
+        EXPECT_EQ(safe.find('/'), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace orvel::fp
