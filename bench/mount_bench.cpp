@@ -43,7 +43,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/fileprovider/host/mount_fixture.h"
+#include "tests/fileprovider/host/mount/mount_fixture.h"
 
 namespace {
 

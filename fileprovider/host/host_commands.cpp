@@ -8,22 +8,11 @@
 #include "common/files/path_extension.h"
 #include "common/json/json_writer.h"
 #include "fileprovider/host/fetched_file.h"
-#include "fileprovider/host/host_error.h"
 #include "fileprovider/host/item_json.h"
 #include "platform/fileprovider/file_error.h"
 
 namespace orvel::host {
 namespace {
-
-fp::Error cancelled() { return fp::Error::cocoa(fp::CocoaCode::userCancelled); }
-
-HostError noAnswer() { return HostError("the extension gave no answer in time; the operation was cancelled"); }
-
-// The system is done with an enumerator once the command is.
-struct InvalidateOnExit {
-    const std::shared_ptr<fp::Enumerator>& enumerator;
-    ~InvalidateOnExit() { enumerator->invalidate(); }
-};
 
 // A local file to send, as the system describes it to the extension.
 struct LocalFile {
@@ -65,11 +54,6 @@ fp::ItemVersion baseVersion(const std::optional<std::string>& base, const fp::It
     return current.itemVersion();
 }
 
-void removeQuietly(const std::filesystem::path& file) noexcept {
-    std::error_code ignored;
-    std::filesystem::remove(file, ignored);
-}
-
 std::string anchorLine(const std::optional<fp::SyncAnchorData>& anchor) {
     json::Writer writer;
     writer.beginObject().key("anchor");
@@ -97,7 +81,7 @@ std::string changeLine(const Change& change) {
 
 HostCommands::HostCommands(fp::ReplicatedExtension& extension, StoredAnchor anchor, CancelTimer& timer,
                            std::ostream& out, std::chrono::steady_clock::time_point deadline)
-    : extension_(extension), anchor_(std::move(anchor)), timer_(timer), out_(out), deadline_(deadline) {}
+    : client_(extension, timer, deadline), anchor_(std::move(anchor)), out_(out) {}
 
 void HostCommands::run(const CommandLine& command) {
     const std::vector<std::string>& operands = command.operands;
@@ -121,192 +105,29 @@ void HostCommands::run(const CommandLine& command) {
 
 void HostCommands::printLine(const std::string& line) { out_ << line << '\n'; }
 
-template <typename T>
-T HostCommands::awaitOperation(Answer<T>& answer, const std::shared_ptr<fp::Progress>& progress) {
-    if (progress) timer_.arm([progress] { progress->cancel(); });
-    std::optional<T> outcome = answer.wait(deadline_);
-    timer_.disarm();
-    if (!outcome) {
-        if (progress) progress->cancel();
-        throw noAnswer();
-    }
-    return std::move(*outcome);
+void HostCommands::printChanged(const ExtensionClient::Changed& changed) {
+    json::Writer writer;
+    writer.beginObject();
+    writeItemMembers(writer, *changed.item);
+    if (changed.shouldFetchContent) writer.key("shouldFetchContent").boolean(true);
+    if (changed.pendingFields != 0) writer.member("pendingFields", std::int64_t{changed.pendingFields});
+    printLine(writer.endObject().take());
 }
 
-template <typename End>
-End HostCommands::awaitEnumeration(const std::shared_ptr<Answer<End>>& end,
-                                   const std::shared_ptr<fp::Enumerator>& enumerator,
-                                   const std::function<void()>& start) {
-    timer_.arm([end, enumerator] {
-        enumerator->invalidate();
-        // Once invalidate has returned, no end can come from the enumerator.
-        end->give(End{.error = cancelled()});
-    });
-    if (!end->isGiven()) start();
-    std::optional<End> outcome = end->wait(deadline_);
-    timer_.disarm();
-    if (!outcome) {
-        enumerator->invalidate();
-        throw noAnswer();
-    }
-    if (outcome->error) throw *outcome->error;
-    return std::move(*outcome);
-}
-
-std::shared_ptr<const fp::Item> HostCommands::lookUp(const fp::ItemIdentifier& identifier) {
-    struct Outcome {
-        std::shared_ptr<const fp::Item> item;
-        std::optional<fp::Error> error;
-    };
-    auto answer = std::make_shared<Answer<Outcome>>();
-    auto progress =
-        extension_.item(identifier, [answer](std::shared_ptr<const fp::Item> item, std::optional<fp::Error> error) {
-            answer->give(Outcome{std::move(item), std::move(error)});
-        });
-    Outcome outcome = awaitOperation(*answer, progress);
-    if (outcome.error) throw *outcome.error;
-    if (!outcome.item) throw HostError("the extension answered without an item");
-    return outcome.item;
-}
-
-void HostCommands::showItem(const fp::ItemIdentifier& identifier) { printLine(itemJSON(*lookUp(identifier))); }
-
-fp::ItemList HostCommands::listAll(const std::shared_ptr<fp::Enumerator>& enumerator) {
-    fp::ItemList all;
-    fp::PageData page(fp::initialPageSortedByName);
-    for (;;) {
-        auto observer = std::make_shared<ListingObserver>();
-        const ListingObserver::End end =
-            awaitEnumeration(observer->end(), enumerator, [&] { enumerator->enumerateItems(observer, page); });
-        fp::ItemList items = observer->takeItems();
-        all.insert(all.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
-        // A next page that does not move on would be asked for forever.
-        if (!end.nextPage || *end.nextPage == page) return all;
-        page = *end.nextPage;
-    }
-}
+void HostCommands::showItem(const fp::ItemIdentifier& identifier) { printLine(itemJSON(*client_.item(identifier))); }
 
 void HostCommands::list(const fp::ItemIdentifier& container) {
-    const std::shared_ptr<fp::Enumerator> enumerator = extension_.enumerator(container);
-    InvalidateOnExit invalidate{enumerator};
-    for (const std::shared_ptr<const fp::Item>& item : listAll(enumerator)) printLine(itemJSON(*item));
+    for (const std::shared_ptr<const fp::Item>& item : client_.listItems(container)) printLine(itemJSON(*item));
 }
 
-std::optional<fp::SyncAnchorData> HostCommands::currentAnchor(const std::shared_ptr<fp::Enumerator>& enumerator) {
-    struct End {
-        std::optional<fp::SyncAnchorData> anchor;
-        std::optional<fp::Error> error;
-    };
-    auto end = std::make_shared<Answer<End>>();
-    return awaitEnumeration(end, enumerator,
-                            [&] {
-                                enumerator->currentSyncAnchor([end](std::optional<fp::SyncAnchorData> anchor) {
-                                    end->give(End{.anchor = std::move(anchor)});
-                                });
-                            })
-        .anchor;
-}
-
-void HostCommands::showAnchor() {
-    const std::shared_ptr<fp::Enumerator> enumerator =
-        extension_.enumerator(fp::ItemIdentifier(fp::workingSetContainer));
-    InvalidateOnExit invalidate{enumerator};
-    printLine(anchorLine(currentAnchor(enumerator)));
-}
-
-std::optional<std::pair<std::vector<Change>, fp::SyncAnchorData>> HostCommands::changesSince(
-    const std::shared_ptr<fp::Enumerator>& enumerator, fp::SyncAnchorData anchor) {
-    std::vector<Change> reported;
-    for (;;) {
-        auto observer = std::make_shared<ChangesObserver>();
-        ChangesObserver::End end;
-        try {
-            end =
-                awaitEnumeration(observer->end(), enumerator, [&] { enumerator->enumerateChanges(observer, anchor); });
-        } catch (const fp::Error& error) {
-            if (error.isFileProvider(fp::FileProviderCode::syncAnchorExpired)) return std::nullopt;
-            throw;
-        }
-        std::vector<Change> changes = observer->takeChanges();
-        reported.insert(reported.end(), std::make_move_iterator(changes.begin()),
-                        std::make_move_iterator(changes.end()));
-        // "More" from an anchor that did not move would be asked for forever.
-        const bool movedOn = end.anchor != anchor;
-        anchor = std::move(end.anchor);
-        if (!end.moreComing || !movedOn) return std::pair(std::move(reported), std::move(anchor));
-    }
-}
-
-HostCommands::WorkingSetChanges HostCommands::relist(const std::shared_ptr<fp::Enumerator>& enumerator) {
-    // The listing first brings the index to the end of the change feed, so
-    // the anchor taken after it stands for exactly what was listed. Taken
-    // before, a fresh index's anchor would be zero and the next run would
-    // report the whole drive again.
-    const fp::ItemList items = listAll(enumerator);
-    std::optional<fp::SyncAnchorData> anchor = currentAnchor(enumerator);
-    std::vector<Change> changes;
-    changes.reserve(items.size());
-    for (const std::shared_ptr<const fp::Item>& item : items) changes.push_back(Change{.updated = item});
-    return {std::move(changes), std::move(anchor), true};
-}
-
-HostCommands::WorkingSetChanges HostCommands::workingSetChangesSince(const std::optional<fp::SyncAnchorData>& anchor) {
-    const std::shared_ptr<fp::Enumerator> enumerator =
-        extension_.enumerator(fp::ItemIdentifier(fp::workingSetContainer));
-    InvalidateOnExit invalidate{enumerator};
-    if (anchor) {
-        if (auto changes = changesSince(enumerator, *anchor)) {
-            return {std::move(changes->first), std::move(changes->second), false};
-        }
-    }
-    return relist(enumerator);
-}
-
-std::pair<std::vector<Change>, std::optional<fp::SyncAnchorData>> HostCommands::workingSetChanges() {
-    WorkingSetChanges reached = workingSetChangesSince(anchor_.load());
-    // Stored only once every change is in hand: a failed run is repeated whole.
-    if (reached.anchor) anchor_.save(*reached.anchor);
-    return {std::move(reached.changes), std::move(reached.anchor)};
-}
+void HostCommands::showAnchor() { printLine(anchorLine(client_.workingSetAnchor())); }
 
 void HostCommands::changes() {
-    const auto [changes, anchor] = workingSetChanges();
-    for (const Change& change : changes) printLine(changeLine(change));
-    printLine(anchorLine(anchor));
-}
-
-fp::ItemList HostCommands::listItems(const fp::ItemIdentifier& container) {
-    const std::shared_ptr<fp::Enumerator> enumerator = extension_.enumerator(container);
-    InvalidateOnExit invalidate{enumerator};
-    return listAll(enumerator);
-}
-
-HostCommands::Contents HostCommands::fetchContents(
-    const fp::ItemIdentifier& identifier, const std::function<void(const std::shared_ptr<fp::Progress>&)>& started) {
-    struct Outcome {
-        std::optional<std::filesystem::path> contents;
-        std::shared_ptr<const fp::Item> item;
-        std::optional<fp::Error> error;
-    };
-    auto answer = std::make_shared<Answer<Outcome>>();
-    auto progress = extension_.fetchContents(
-        identifier, std::nullopt,
-        [answer](std::optional<std::filesystem::path> contents, std::shared_ptr<const fp::Item> item,
-                 std::optional<fp::Error> error) {
-            const std::optional<std::filesystem::path> file = contents;
-            // Nobody waits for it any more: the file must not stay behind.
-            if (!answer->give(Outcome{std::move(contents), std::move(item), std::move(error)}) && file) {
-                removeQuietly(*file);
-            }
-        });
-    if (started && progress) started(progress);
-    Outcome outcome = awaitOperation(*answer, progress);
-    if (outcome.error || !outcome.item || !outcome.contents) {
-        if (outcome.contents) removeQuietly(*outcome.contents);
-        if (outcome.error) throw *outcome.error;
-        throw HostError("the extension answered without contents");
-    }
-    return Contents{std::move(*outcome.contents), std::move(outcome.item)};
+    const ExtensionClient::WorkingSetChanges reached = client_.workingSetChangesSince(anchor_.load());
+    // Stored only once every change is in hand: a failed run is repeated whole.
+    if (reached.anchor) anchor_.save(*reached.anchor);
+    for (const Change& change : reached.changes) printLine(changeLine(change));
+    printLine(anchorLine(reached.anchor));
 }
 
 void HostCommands::fetch(const fp::ItemIdentifier& identifier, const std::filesystem::path& folder) {
@@ -315,7 +136,7 @@ void HostCommands::fetch(const fp::ItemIdentifier& identifier, const std::filesy
     if (::stat(folder.c_str(), &status) != 0) throw localFailure(errno, folder);
     if (!S_ISDIR(status.st_mode)) throw localFailure(ENOTDIR, folder);
 
-    Contents fetched = fetchContents(identifier);
+    ExtensionClient::Contents fetched = client_.fetchContents(identifier);
     const std::filesystem::path placed = moveIntoFolder(fetched.file, folder, fetched.item->filename());
 
     json::Writer writer;
@@ -324,60 +145,13 @@ void HostCommands::fetch(const fp::ItemIdentifier& identifier, const std::filesy
     printLine(writer.endObject().take());
 }
 
-HostCommands::ChangeOutcome HostCommands::awaitChange(
-    const std::function<std::shared_ptr<fp::Progress>(fp::ReplicatedExtension::ChangeCompletion)>& call) {
-    auto answer = std::make_shared<Answer<ChangeOutcome>>();
-    auto progress = call([answer](std::shared_ptr<const fp::Item> item, std::uint32_t pendingFields,
-                                  bool shouldFetchContent, std::optional<fp::Error> error) {
-        answer->give(ChangeOutcome{std::move(item), pendingFields, shouldFetchContent, std::move(error)});
-    });
-    ChangeOutcome outcome = awaitOperation(*answer, progress);
-    if (outcome.error) throw *outcome.error;
-    if (!outcome.item) throw HostError("the extension answered without an item");
-    return outcome;
-}
-
-HostCommands::Changed HostCommands::createItem(const fp::Item& item, std::uint32_t fields,
-                                               const std::optional<std::filesystem::path>& contents) {
-    ChangeOutcome outcome =
-        awaitChange([&](auto completion) { return extension_.createItem(item, fields, contents, 0, completion); });
-    return Changed{std::move(outcome.item), outcome.shouldFetchContent};
-}
-
-HostCommands::Changed HostCommands::modifyItem(const fp::Item& item, const fp::ItemVersion& base, std::uint32_t fields,
-                                               const std::optional<std::filesystem::path>& contents) {
-    ChangeOutcome outcome = awaitChange(
-        [&](auto completion) { return extension_.modifyItem(item, base, fields, contents, 0, completion); });
-    return Changed{std::move(outcome.item), outcome.shouldFetchContent};
-}
-
-void HostCommands::deleteItem(const fp::ItemIdentifier& identifier, const fp::ItemVersion& base,
-                              std::uint32_t options) {
-    auto answer = std::make_shared<Answer<std::optional<fp::Error>>>();
-    auto progress = extension_.deleteItem(identifier, base, options,
-                                          [answer](std::optional<fp::Error> error) { answer->give(std::move(error)); });
-    if (std::optional<fp::Error> error = awaitOperation(*answer, progress)) throw *error;
-}
-
-void HostCommands::change(
-    const std::function<std::shared_ptr<fp::Progress>(fp::ReplicatedExtension::ChangeCompletion)>& call) {
-    const ChangeOutcome outcome = awaitChange(call);
-
-    json::Writer writer;
-    writer.beginObject();
-    writeItemMembers(writer, *outcome.item);
-    if (outcome.shouldFetchContent) writer.key("shouldFetchContent").boolean(true);
-    if (outcome.pendingFields != 0) writer.member("pendingFields", std::int64_t{outcome.pendingFields});
-    printLine(writer.endObject().take());
-}
-
 void HostCommands::makeFolder(const fp::ItemIdentifier& parent, const std::string& name) {
     fp::TemplateItem folder;
     folder.parentIdentifier = parent;
     folder.name = name;
     folder.type = fp::ContentType::folder();
-    const std::uint32_t fields = fp::ChangedField::filename | fp::ChangedField::parentItemIdentifier;
-    change([&](auto completion) { return extension_.createItem(folder, fields, std::nullopt, 0, completion); });
+    printChanged(
+        client_.createItem(folder, fp::ChangedField::filename | fp::ChangedField::parentItemIdentifier, std::nullopt));
 }
 
 void HostCommands::put(const fp::ItemIdentifier& parent, const std::filesystem::path& file,
@@ -392,48 +166,39 @@ void HostCommands::put(const fp::ItemIdentifier& parent, const std::filesystem::
     const std::uint32_t fields =
         fp::ChangedField::contents | fp::ChangedField::filename | fp::ChangedField::parentItemIdentifier;
     const std::uint32_t options = mayExist ? fp::CreateOption::mayAlreadyExist : 0;
-    change([&](auto completion) { return extension_.createItem(item, fields, local.path, options, completion); });
+    printChanged(client_.createItem(item, fields, local.path, options));
 }
 
 void HostCommands::update(const fp::ItemIdentifier& identifier, const std::filesystem::path& file,
                           const std::optional<std::string>& base) {
     const LocalFile local = localFile(file);
-    const std::shared_ptr<const fp::Item> current = lookUp(identifier);
+    const std::shared_ptr<const fp::Item> current = client_.item(identifier);
     fp::TemplateItem item = fp::TemplateItem::copyOf(*current);
     item.size = local.size;
     item.modified = local.modified;
-    const fp::ItemVersion version = baseVersion(base, *current);
-    change([&](auto completion) {
-        return extension_.modifyItem(item, version, fp::ChangedField::contents, local.path, 0, completion);
-    });
+    printChanged(client_.modifyItem(item, baseVersion(base, *current), fp::ChangedField::contents, local.path));
 }
 
 void HostCommands::rename(const fp::ItemIdentifier& identifier, const std::string& name) {
-    const std::shared_ptr<const fp::Item> current = lookUp(identifier);
+    const std::shared_ptr<const fp::Item> current = client_.item(identifier);
     fp::TemplateItem item = fp::TemplateItem::copyOf(*current);
     item.name = name;
-    change([&](auto completion) {
-        return extension_.modifyItem(item, current->itemVersion(), fp::ChangedField::filename, std::nullopt, 0,
-                                     completion);
-    });
+    printChanged(client_.modifyItem(item, current->itemVersion(), fp::ChangedField::filename, std::nullopt));
 }
 
 void HostCommands::move(const fp::ItemIdentifier& identifier, const fp::ItemIdentifier& parent) {
-    const std::shared_ptr<const fp::Item> current = lookUp(identifier);
+    const std::shared_ptr<const fp::Item> current = client_.item(identifier);
     fp::TemplateItem item = fp::TemplateItem::copyOf(*current);
     item.parentIdentifier = parent;
-    change([&](auto completion) {
-        return extension_.modifyItem(item, current->itemVersion(), fp::ChangedField::parentItemIdentifier, std::nullopt,
-                                     0, completion);
-    });
+    printChanged(
+        client_.modifyItem(item, current->itemVersion(), fp::ChangedField::parentItemIdentifier, std::nullopt));
 }
 
 void HostCommands::remove(const fp::ItemIdentifier& identifier, bool recursive,
                           const std::optional<std::string>& base) {
-    const std::shared_ptr<const fp::Item> current = lookUp(identifier);
-    const fp::ItemVersion version = baseVersion(base, *current);
+    const std::shared_ptr<const fp::Item> current = client_.item(identifier);
     const std::uint32_t options = recursive ? fp::DeleteOption::recursive : 0;
-    deleteItem(identifier, version, options);
+    client_.deleteItem(identifier, baseVersion(base, *current), options);
     json::Writer writer;
     printLine(writer.beginObject().member("deleted", identifier).endObject().take());
 }

@@ -9,7 +9,7 @@
 #include "fileprovider/host/command_line.h"
 #include "fileprovider/host/host_commands.h"
 #include "fileprovider/host/host_error.h"
-#include "fileprovider/host/mount_command.h"
+#include "fileprovider/host/mount/mount_command.h"
 #include "fileprovider/host/stored_anchor.h"
 #include "platform/bundle.h"
 #include "platform/fileprovider/domain_registry.h"

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <filesystem>
+
+namespace orvel {
+
+// Removes `path` (a file, or an empty folder) when it is there, for clean-up
+// whose failure changes nothing for the caller: what stays is found later.
+void removeQuietly(const std::filesystem::path& path) noexcept;
+
+}  // namespace orvel

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <ostream>
+
+#include "fileprovider/host/mount/content_cache.h"
+#include "platform/fileprovider/domain_manager.h"
+#include "platform/fileprovider/replicated_extension.h"
+
+namespace orvel::host {
+
+struct MountOptions {
+    // What the downloaded contents may take on disk (mount --cache-size).
+    std::uint64_t cacheCapacity = ContentCache::defaultCapacity;
+};
+
+// `mount DIR`: shows the domain at `folder` until the process is stopped or
+// the domain is removed (then it unmounts and returns). Holds the domain's
+// mount lock for its lifetime (a second mount of the domain is refused with
+// HostError); unmounts a dead mount of ours left at `folder` first. Fills
+// the replica table (kept in <domain folder>/host/mount/) from the root's
+// listing and the working set's changes since the last run, records the
+// mount point and path map for userVisibleURL, then serves the mount (see
+// serveMount), printing {"mounted": absolute path} on `out` once the folder
+// shows the drive. Meanwhile the table follows the domain's signals, a poll
+// every minute and the folders opened, and is stored when it changes;
+// progress.json follows the running transfers. Changes through the mount go
+// to the extension (see MountedDrive); edits a previous run left unsent are
+// sent first.
+void runMount(fp::ReplicatedExtension& extension, const fp::DomainManager& manager, const std::filesystem::path& folder,
+              std::ostream& out, const MountOptions& options = {});
+
+}  // namespace orvel::host

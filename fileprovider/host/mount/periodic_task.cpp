@@ -1,0 +1,29 @@
+#include "fileprovider/host/mount/periodic_task.h"
+
+#include "fileprovider/host/mount/quiet_thread.h"
+
+namespace orvel::host {
+
+PeriodicTask::PeriodicTask(std::chrono::steady_clock::duration interval, std::function<void()> step)
+    : interval_(interval), step_(std::move(step)) {
+    thread_ = std::thread([this] {
+        blockStopSignalsOnThisThread();
+        std::unique_lock lock(mutex_);
+        while (!wake_.wait_for(lock, interval_, [this] { return stopping_; })) {
+            lock.unlock();
+            step_();
+            lock.lock();
+        }
+    });
+}
+
+PeriodicTask::~PeriodicTask() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+}  // namespace orvel::host

@@ -1,0 +1,225 @@
+#include "fileprovider/host/mount/replica_table.h"
+
+#include <set>
+#include <system_error>
+
+#include "common/files/atomic_file.h"
+#include "common/files/private_folder.h"
+#include "common/json/json_reader.h"
+#include "common/json/json_writer.h"
+#include "fileprovider/host/mount/local_names.h"
+#include "platform/fileprovider/file_error.h"
+
+namespace orvel::host {
+namespace {
+
+ReplicaEntry rootEntry() {
+    ReplicaEntry root;
+    root.identifier = fp::ItemIdentifier(fp::rootContainer);
+    root.parent = root.identifier;
+    root.isFolder = true;
+    return root;
+}
+
+bool isRoot(std::string_view identifier) { return identifier == fp::rootContainer; }
+
+void writeEntry(json::Writer& writer, const ReplicaEntry& entry) {
+    writer.beginObject();
+    writer.member("id", entry.identifier);
+    writer.member("parent", entry.parent);
+    writer.member("name", entry.name);
+    writer.key("folder").boolean(entry.isFolder);
+    writer.member("size", entry.size);
+    if (entry.modified) writer.key("modified").number(secondsSince1970(*entry.modified));
+    writer.member("contentVersion", entry.version.contentVersion);
+    writer.member("metadataVersion", entry.version.metadataVersion);
+    writer.member("localName", entry.localName);
+    writer.endObject();
+}
+
+ReplicaEntry readEntry(const json::Value& value) {
+    const json::Object object = value.object();
+    ReplicaEntry entry;
+    entry.identifier = object.requiredString("id");
+    entry.parent = object.requiredString("parent");
+    entry.name = object.requiredString("name");
+    entry.isFolder = object.required("folder").boolean();
+    entry.size = object.required("size").int64();
+    if (const std::optional<json::Value> modified = object.optional("modified")) {
+        entry.modified = Date(std::chrono::duration<double>(modified->number()));
+    }
+    entry.version.contentVersion = object.requiredString("contentVersion");
+    entry.version.metadataVersion = object.requiredString("metadataVersion");
+    entry.localName = object.requiredString("localName");
+    return entry;
+}
+
+}  // namespace
+
+ReplicaEntry replicaEntryOf(const fp::Item& item) {
+    ReplicaEntry entry;
+    entry.identifier = item.itemIdentifier();
+    entry.parent = item.parentItemIdentifier();
+    entry.name = item.filename();
+    const std::optional<fp::ContentType> type = item.contentType();
+    entry.isFolder = type && type->conforms(fp::ContentType::directory());
+    entry.size = item.documentSize().value_or(0);
+    entry.modified = item.contentModificationDate();
+    entry.version = item.itemVersion();
+    return entry;
+}
+
+ReplicaTable::ReplicaTable() {
+    ReplicaEntry root = rootEntry();
+    entries_.emplace(root.identifier, std::move(root));
+}
+
+bool ReplicaTable::apply(const std::vector<ReplicaEntry>& updated, const std::vector<fp::ItemIdentifier>& deleted) {
+    std::set<fp::ItemIdentifier> touched;
+    for (const fp::ItemIdentifier& identifier : deleted) {
+        if (isRoot(identifier)) continue;
+        const auto found = entries_.find(identifier);
+        if (found == entries_.end()) continue;
+        touched.insert(found->second.parent);
+        eraseTree(identifier);
+    }
+    for (const ReplicaEntry& reported : updated) {
+        if (isRoot(reported.identifier)) continue;
+        ReplicaEntry entry = reported;
+        const auto known = entries_.find(entry.identifier);
+        if (known != entries_.end()) {
+            // The name it had stays its own while it can (see assignLocalNames).
+            entry.localName = known->second.localName;
+            // A listing mostly repeats what is known: that changes nothing.
+            if (entry == known->second) continue;
+            touched.insert(known->second.parent);
+            known->second = std::move(entry);
+        } else {
+            entries_.emplace(entry.identifier, std::move(entry));
+        }
+        touched.insert(reported.parent);
+    }
+    for (const fp::ItemIdentifier& folder : touched) rename(folder);
+    return !touched.empty();
+}
+
+void ReplicaTable::rename(const fp::ItemIdentifier& folder) {
+    std::vector<NamedChild> named;
+    for (const auto& [identifier, entry] : entries_) {
+        if (entry.parent == folder && !isRoot(identifier)) {
+            named.push_back(NamedChild{identifier, entry.name, entry.localName});
+        }
+    }
+    std::map<std::string, fp::ItemIdentifier, std::less<>>& byName = childrenOf_[folder];
+    byName.clear();
+    for (auto& [identifier, localName] : assignLocalNames(std::move(named))) {
+        entries_.at(identifier).localName = localName;
+        byName.emplace(std::move(localName), identifier);
+    }
+    if (byName.empty()) childrenOf_.erase(folder);
+}
+
+void ReplicaTable::eraseTree(const fp::ItemIdentifier& identifier) {
+    if (const auto folder = childrenOf_.find(identifier); folder != childrenOf_.end()) {
+        std::vector<fp::ItemIdentifier> below;
+        for (const auto& child : folder->second) below.push_back(child.second);
+        childrenOf_.erase(folder);
+        for (const fp::ItemIdentifier& child : below) eraseTree(child);
+    }
+    entries_.erase(identifier);
+}
+
+const ReplicaEntry* ReplicaTable::find(std::string_view identifier) const {
+    const auto found = entries_.find(identifier);
+    return found == entries_.end() ? nullptr : &found->second;
+}
+
+const ReplicaEntry* ReplicaTable::findPath(const std::filesystem::path& path) const {
+    const ReplicaEntry* current = find(fp::rootContainer);
+    for (const std::filesystem::path& component : path.relative_path()) {
+        const std::string name = component.string();
+        if (name.empty()) continue;
+        const auto folder = childrenOf_.find(current->identifier);
+        if (folder == childrenOf_.end()) return nullptr;
+        const auto child = folder->second.find(name);
+        if (child == folder->second.end()) return nullptr;
+        current = find(child->second);
+    }
+    return current;
+}
+
+bool ReplicaTable::hasChildren(std::string_view identifier) const {
+    const auto folder = childrenOf_.find(identifier);
+    return folder != childrenOf_.end() && !folder->second.empty();
+}
+
+std::vector<const ReplicaEntry*> ReplicaTable::children(std::string_view identifier) const {
+    std::vector<const ReplicaEntry*> found;
+    const auto folder = childrenOf_.find(identifier);
+    if (folder == childrenOf_.end()) return found;
+    for (const auto& child : folder->second) found.push_back(find(child.second));
+    return found;
+}
+
+std::optional<std::filesystem::path> ReplicaTable::pathOf(std::string_view identifier) const {
+    std::vector<const std::string*> components;
+    const ReplicaEntry* current = find(identifier);
+    // A parent cycle in bad input ends at the number of items.
+    for (std::size_t steps = 0; current && !isRoot(current->identifier); ++steps) {
+        if (steps > entries_.size()) return std::nullopt;
+        components.push_back(&current->localName);
+        current = find(current->parent);
+    }
+    if (!current) return std::nullopt;
+    std::filesystem::path path;
+    for (auto component = components.rbegin(); component != components.rend(); ++component) path /= **component;
+    return path;
+}
+
+fp::PathMap ReplicaTable::pathMap() const {
+    fp::PathMap map;
+    for (const auto& [identifier, entry] : entries_) {
+        if (isRoot(identifier)) continue;
+        if (std::optional<std::filesystem::path> path = pathOf(identifier)) map.emplace(identifier, std::move(*path));
+    }
+    return map;
+}
+
+void ReplicaTable::save(const std::filesystem::path& file) const {
+    json::Writer writer;
+    writer.beginObject().key("items").beginArray();
+    for (const auto& [identifier, entry] : entries_) {
+        if (!isRoot(identifier)) writeEntry(writer, entry);
+    }
+    writer.endArray().endObject();
+    try {
+        createPrivateFolders(file.parent_path());
+        replaceFileAtomically(file, writer.text(), 0600);
+    } catch (const std::system_error& failure) {
+        throw fp::fileError(failure, fp::FileAccess::writing);
+    }
+}
+
+ReplicaTable ReplicaTable::load(const std::filesystem::path& file) {
+    std::optional<std::string> text;
+    try {
+        text = readFileIfPresent(file);
+    } catch (const std::system_error& failure) {
+        throw fp::fileError(failure, fp::FileAccess::reading);
+    }
+    ReplicaTable table;
+    if (!text) return table;
+    std::vector<ReplicaEntry> entries;
+    try {
+        const json::Document document = json::Document::parse(*text);
+        for (const json::Value value : document.root().object().required("items").array()) {
+            entries.push_back(readEntry(value));
+        }
+    } catch (const json::DecodeError&) {
+        return table;
+    }
+    table.apply(entries);
+    return table;
+}
+
+}  // namespace orvel::host

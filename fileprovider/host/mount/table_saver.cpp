@@ -1,0 +1,43 @@
+#include "fileprovider/host/mount/table_saver.h"
+
+#include <exception>
+
+#include "platform/fileprovider/domain_lock.h"
+#include "platform/fileprovider/domain_state.h"
+
+namespace orvel::host {
+
+TableSaver::TableSaver(const MountedDrive& drive, const fp::DomainManager& manager, std::filesystem::path tableFile,
+                       StoredAnchor anchor, ReachedAnchor reached)
+    : drive_(drive), manager_(manager), tableFile_(std::move(tableFile)), anchor_(std::move(anchor)),
+      reached_(std::move(reached)) {}
+
+bool TableSaver::saveIfMoved() {
+    if (savedGeneration_ == drive_.generation() && savedAnchor_ == reached_()) return true;
+    try {
+        save();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TableSaver::save() {
+    const std::optional<fp::SyncAnchorData> anchor = reached_();
+    const std::uint64_t generation = drive_.generation();
+    const ReplicaTable table = drive_.table();
+    {
+        // Under the domain's lock, so that a removal of the domain cannot
+        // come between the look at its state and the writes.
+        const fp::DomainLock lock(manager_.folder().lockFile());
+        const std::optional<fp::DomainState> state = fp::readDomainState(manager_.folder().stateFile());
+        if (!state || !state->registered) return;
+        table.save(tableFile_);
+        manager_.writePathMap(table.pathMap());
+        if (anchor && anchor != savedAnchor_) anchor_.save(*anchor);
+    }
+    savedGeneration_ = generation;
+    savedAnchor_ = anchor;
+}
+
+}  // namespace orvel::host
