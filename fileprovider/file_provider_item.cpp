@@ -1,6 +1,5 @@
 #include "fileprovider/file_provider_item.h"
 
-#include "common/files/path_extension.h"
 #include "core/naming/item_ref.h"
 #include "core/naming/version_data.h"
 
@@ -20,9 +19,7 @@ Overloaded(Cases...) -> Overloaded<Cases...>;
 // A folder is a package when its extension names a package type; a file
 // takes its extension's type, else its MIME type's, else plain data.
 fp::ContentType serviceItemType(const DriveItem& item) {
-    const std::string_view extension = pathExtension(item.name);
-    const auto byExtension =
-        extension.empty() ? std::nullopt : fp::ContentType::fromFilenameExtension(extension, fp::ContentType::data());
+    const std::optional<fp::ContentType> byExtension = fp::ContentType::fromFilename(item.name);
     if (item.kind == ItemKind::folder) {
         if (byExtension && byExtension->conforms(fp::ContentType::package())) return *byExtension;
         return fp::ContentType::folder();

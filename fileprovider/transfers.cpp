@@ -7,7 +7,6 @@
 #include <system_error>
 #include <utility>
 
-#include "common/files/path_extension.h"
 #include "common/files/unique_fd.h"
 #include "core/errors/drive_error.h"
 #include "core/model/service_records.h"
@@ -99,12 +98,8 @@ std::int64_t Transfers::fileSize(const std::filesystem::path& path) {
 }
 
 std::string Transfers::mimeType(std::string_view filename) {
-    const std::string_view extension = pathExtension(filename);
-    if (!extension.empty()) {
-        const auto type = fp::ContentType::fromFilenameExtension(extension, fp::ContentType::data());
-        if (type) {
-            if (std::optional<std::string> mime = type->preferredMIMEType()) return *mime;
-        }
+    if (const std::optional<fp::ContentType> type = fp::ContentType::fromFilename(filename)) {
+        if (std::optional<std::string> mime = type->preferredMIMEType()) return *mime;
     }
     return Naming::fallbackMime(filename);
 }

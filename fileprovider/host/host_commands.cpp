@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <system_error>
 
-#include "common/files/path_extension.h"
 #include "common/json/json_writer.h"
 #include "fileprovider/host/fetched_file.h"
 #include "fileprovider/host/item_json.h"
@@ -41,12 +40,6 @@ LocalFile localFile(const std::filesystem::path& path) {
         .modified = Date(std::chrono::duration<double>(static_cast<double>(status.st_mtim.tv_sec) +
                                                        static_cast<double>(status.st_mtim.tv_nsec) / 1e9)),
     };
-}
-
-fp::ContentType fileType(std::string_view name) {
-    const std::string_view extension = pathExtension(name);
-    if (extension.empty()) return fp::ContentType::data();
-    return fp::ContentType::fromFilenameExtension(extension, fp::ContentType::data()).value_or(fp::ContentType::data());
 }
 
 fp::ItemVersion baseVersion(const std::optional<std::string>& base, const fp::Item& current) {
@@ -160,7 +153,7 @@ void HostCommands::put(const fp::ItemIdentifier& parent, const std::filesystem::
     fp::TemplateItem item;
     item.parentIdentifier = parent;
     item.name = name.value_or(file.filename().string());
-    item.type = fileType(item.name);
+    item.type = fp::ContentType::fromFilename(item.name).value_or(fp::ContentType::data());
     item.size = local.size;
     item.modified = local.modified;
     const std::uint32_t fields =

@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "common/files/path_extension.h"
 #include "common/text/ascii.h"
 
 namespace orvel::fp {
@@ -113,6 +114,12 @@ ContentType ContentType::directory() { return ContentType(std::string(directoryI
 ContentType ContentType::folder() { return ContentType(std::string(folderID)); }
 ContentType ContentType::package() { return ContentType(std::string(packageID)); }
 ContentType ContentType::symbolicLink() { return ContentType(std::string(symbolicLinkID)); }
+
+std::optional<ContentType> ContentType::fromFilename(std::string_view name) {
+    const std::string_view extension = pathExtension(name);
+    if (extension.empty()) return std::nullopt;
+    return fromFilenameExtension(extension, data());
+}
 
 std::optional<ContentType> ContentType::fromFilenameExtension(std::string_view extension,
                                                               const ContentType& conformingTo) {

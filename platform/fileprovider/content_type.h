@@ -27,6 +27,9 @@ public:
     // has no MIME type, as the platform does; none otherwise.
     [[nodiscard]] static std::optional<ContentType> fromFilenameExtension(std::string_view extension,
                                                                           const ContentType& conformingTo);
+    // The type of a file named `name`, by its extension (conforming to data);
+    // none when the name has no extension.
+    [[nodiscard]] static std::optional<ContentType> fromFilename(std::string_view name);
     // The same for a MIME type (any case, parameters after ";" ignored).
     [[nodiscard]] static std::optional<ContentType> fromMIMEType(std::string_view mime,
                                                                  const ContentType& conformingTo);

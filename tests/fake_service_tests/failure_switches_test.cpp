@@ -76,6 +76,18 @@ TEST_F(FailureSwitchesTest, HeldRequestWaitsForItsReleaseThenIsServed) {
     EXPECT_EQ(wire.get("/api/drive/usage").status, 200) << "only one request is held";
 }
 
+TEST_F(FailureSwitchesTest, AHeldAnswerComesAfterTheChangeIsMade) {
+    const FakeItem notes = service.drive().addFile("personal", "notes.md", "# Notes\n", std::nullopt, "text/markdown");
+    const std::string target = "/api/drive/items/" + WireClient::segment(notes.id);
+    const auto held = service.failures().holdAnswerNext(target);
+    auto answer = std::async(std::launch::async, [&] { return wire.patch(target, {{"name", "renamed.md"}}); });
+    ASSERT_TRUE(held->waitUntilHeld(std::chrono::seconds(10)));
+    EXPECT_EQ(service.drive().item(notes.id)->name, "renamed.md") << "made before the answer";
+    EXPECT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    held->release();
+    EXPECT_EQ(answer.get().status, 200);
+}
+
 TEST(FakeDriveServiceLifetime, StoppingReleasesAHeldRequest) {
     auto service = std::make_unique<FakeDriveService>();
     const auto held = service->failures().holdNext();

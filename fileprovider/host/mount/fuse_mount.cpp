@@ -29,9 +29,10 @@ void* initialize(fuse_conn_info* connection, fuse_config* config) {
     config->entry_timeout = 1.0;
     config->attr_timeout = 1.0;
     config->negative_timeout = 0;
-    // An unlinked file is unlinked, not renamed to a hidden name that would
-    // travel to the service.
-    config->hard_remove = 1;
+    // A file removed while open is renamed to a hidden name by libfuse and
+    // answers there until its last descriptor closes (see MountedDrive::rename):
+    // fstat, reads and writes go on working, as on a local disk.
+    config->hard_remove = 0;
     // O_TRUNC arrives with the open, so a file rewritten whole is one edit,
     // not an emptied file sent first.
     if ((connection->capable & FUSE_CAP_ATOMIC_O_TRUNC) != 0) connection->want |= FUSE_CAP_ATOMIC_O_TRUNC;
@@ -52,7 +53,17 @@ void* initialize(fuse_conn_info* connection, fuse_config* config) {
     return fuse_get_context()->private_data;
 }
 
-int getAttributes(const char* path, struct stat* status, fuse_file_info* /*file*/) {
+OpenFile& openFileOf(const fuse_file_info& file) {
+    return *reinterpret_cast<OpenFile*>(static_cast<std::uintptr_t>(file.fh));
+}
+
+void keep(fuse_file_info& file, std::unique_ptr<OpenFile> opened) {
+    file.fh = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(opened.release()));
+}
+
+// A request on an open file that has no path is answered through its descriptor.
+int getAttributes(const char* path, struct stat* status, fuse_file_info* file) {
+    if (!path) return file ? driveOfRequest().attributes(openFileOf(*file), *status) : -ESTALE;
     return driveOfRequest().attributes(path, *status);
 }
 
@@ -108,33 +119,33 @@ int readFolder(const char* path, void* buffer, fuse_fill_dir_t fill, off_t offse
 }
 
 int openFile(const char* path, fuse_file_info* file) {
-    const int descriptor = driveOfRequest().open(path, file->flags);
-    if (descriptor < 0) return descriptor;
-    file->fh = static_cast<std::uint64_t>(descriptor);
+    std::unique_ptr<OpenFile> opened;
+    if (const int result = driveOfRequest().open(path, file->flags, opened); result != 0) return result;
+    keep(*file, std::move(opened));
     return 0;
 }
 
 int createFile(const char* path, mode_t /*mode*/, fuse_file_info* file) {
-    const int descriptor = driveOfRequest().create(path, file->flags);
-    if (descriptor < 0) return descriptor;
-    file->fh = static_cast<std::uint64_t>(descriptor);
+    std::unique_ptr<OpenFile> opened;
+    if (const int result = driveOfRequest().create(path, file->flags, opened); result != 0) return result;
+    keep(*file, std::move(opened));
     return 0;
 }
 
 int writeFile(const char* /*path*/, const char* buffer, std::size_t size, off_t offset, fuse_file_info* file) {
-    return driveOfRequest().write(static_cast<int>(file->fh), buffer, size, offset);
+    return driveOfRequest().write(openFileOf(*file), buffer, size, offset);
 }
 
 int truncateFile(const char* path, off_t size, fuse_file_info* file) {
-    std::optional<int> descriptor;
-    if (file) descriptor = static_cast<int>(file->fh);
-    return driveOfRequest().truncate(path, size, descriptor);
+    if (file) return driveOfRequest().truncate(openFileOf(*file), size);
+    if (!path) return -ESTALE;
+    return driveOfRequest().truncate(path, size);
 }
 
 int flushFile(const char* /*path*/, fuse_file_info* /*file*/) { return 0; }
 
 int synchronizeFile(const char* /*path*/, int /*dataOnly*/, fuse_file_info* file) {
-    return driveOfRequest().synchronize(static_cast<int>(file->fh));
+    return MountedDrive::synchronize(openFileOf(*file));
 }
 
 int makeFolder(const char* path, mode_t /*mode*/) { return driveOfRequest().makeFolder(path); }
@@ -157,14 +168,15 @@ int readFileBuffer(const char* /*path*/, fuse_bufvec** out, std::size_t size, of
     if (!vector) return -ENOMEM;
     *vector = FUSE_BUFVEC_INIT(size);
     vector->buf[0].flags = static_cast<fuse_buf_flags>(FUSE_BUF_IS_FD | FUSE_BUF_FD_SEEK | FUSE_BUF_FD_RETRY);
-    vector->buf[0].fd = static_cast<int>(file->fh);
+    vector->buf[0].fd = openFileOf(*file).descriptor.get();
     vector->buf[0].pos = offset;
     *out = vector;
     return 0;
 }
 
 int releaseFile(const char* /*path*/, fuse_file_info* file) {
-    return driveOfRequest().release(static_cast<int>(file->fh));
+    driveOfRequest().release(std::unique_ptr<OpenFile>(&openFileOf(*file)));
+    return 0;
 }
 
 fuse_operations operations() {

@@ -122,10 +122,14 @@ void runMount(fp::ReplicatedExtension& extension, const fp::DomainManager& manag
         return calls.commands().fetchContents(
             identifier, [&running](const std::shared_ptr<fp::Progress>& progress) { running.started(progress); });
     });
-    applyFolderListing(drive, cache, fp::ItemIdentifier(fp::rootContainer),
-                       calls.commands().listItems(fp::ItemIdentifier(fp::rootContainer)));
-    ExtensionClient::WorkingSetChanges start = calls.commands().workingSetChangesSince(storedAnchor.load());
-    applyWorkingSetChanges(drive, cache, start.changes, start.whole);
+    ExtensionClient::WorkingSetChanges start;
+    {
+        ServiceRead read(drive);
+        applyFolderListing(read, fp::ItemIdentifier(fp::rootContainer),
+                           calls.commands().listItems(fp::ItemIdentifier(fp::rootContainer)));
+        start = calls.commands().workingSetChangesSince(storedAnchor.load());
+        applyWorkingSetChanges(read, start.changes, start.whole);
+    }
 
     // Declared before the watcher, which uses them until it is destroyed.
     MountStop stop;
@@ -155,7 +159,7 @@ void runMount(fp::ReplicatedExtension& extension, const fp::DomainManager& manag
     manager.setMountPoint(mountPoint);
     ClearMountPointOnExit clear{manager};
     watcher.emplace(
-        drive, cache, manager.folder(),
+        drive, manager.folder(),
         MountWatcher::Calls{
             .changesSince =
                 [&](const std::optional<fp::SyncAnchorData>& anchor) {

@@ -26,10 +26,10 @@ int millisecondsUntil(std::chrono::steady_clock::time_point when) {
 
 }  // namespace
 
-MountWatcher::MountWatcher(MountedDrive& drive, ContentCache& cache, const fp::DomainFolder& domain, Calls calls,
+MountWatcher::MountWatcher(MountedDrive& drive, const fp::DomainFolder& domain, Calls calls,
                            std::optional<fp::SyncAnchorData> anchor, std::set<fp::ItemIdentifier, std::less<>> listed,
                            std::function<void()> domainRemoved, std::chrono::steady_clock::duration pollInterval)
-    : drive_(drive), cache_(cache), domain_(domain), calls_(std::move(calls)), domainRemoved_(std::move(domainRemoved)),
+    : drive_(drive), domain_(domain), calls_(std::move(calls)), domainRemoved_(std::move(domainRemoved)),
       pollInterval_(pollInterval), inotify_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
       wakeUp_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), anchor_(std::move(anchor)), listed_(std::move(listed)) {
     if (!inotify_ || !wakeUp_) throw fp::Error::fromErrno(errno, fp::FileAccess::reading);
@@ -123,8 +123,9 @@ void MountWatcher::readEvents(bool& signalled, bool& stateTouched) {
 
 void MountWatcher::refresh() {
     try {
+        ServiceRead read(drive_);
         ExtensionClient::WorkingSetChanges reached = calls_.changesSince(anchor());
-        applyWorkingSetChanges(drive_, cache_, reached.changes, reached.whole);
+        applyWorkingSetChanges(read, reached.changes, reached.whole);
         std::lock_guard lock(mutex_);
         // After the table took the changes: whoever stores the anchor stores a table at least as new.
         if (reached.anchor) anchor_ = std::move(reached.anchor);
@@ -143,7 +144,8 @@ void MountWatcher::listQueuedFolders() {
         }
         bool listed = false;
         try {
-            applyFolderListing(drive_, cache_, folder, calls_.listFolder(folder));
+            ServiceRead read(drive_);
+            applyFolderListing(read, folder, calls_.listFolder(folder));
             listed = true;
         } catch (const std::exception&) {
             // Tried again the next time the folder is opened.

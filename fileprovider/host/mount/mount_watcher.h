@@ -12,7 +12,6 @@
 
 #include "common/files/unique_fd.h"
 #include "fileprovider/host/extension_client.h"
-#include "fileprovider/host/mount/content_cache.h"
 #include "fileprovider/host/mount/mounted_drive.h"
 #include "platform/fileprovider/domain_folder.h"
 
@@ -39,7 +38,7 @@ public:
     // `anchor` is where the table stands now; `listed` the folders listed
     // already. `domainRemoved` runs once, on the watcher's thread. Failures
     // to set up the watches throw fp::Error.
-    MountWatcher(MountedDrive& drive, ContentCache& cache, const fp::DomainFolder& domain, Calls calls,
+    MountWatcher(MountedDrive& drive, const fp::DomainFolder& domain, Calls calls,
                  std::optional<fp::SyncAnchorData> anchor, std::set<fp::ItemIdentifier, std::less<>> listed,
                  std::function<void()> domainRemoved,
                  std::chrono::steady_clock::duration pollInterval = std::chrono::seconds(60));
@@ -67,7 +66,6 @@ private:
     void wake();
 
     MountedDrive& drive_;
-    ContentCache& cache_;
     fp::DomainFolder domain_;
     Calls calls_;
     std::function<void()> domainRemoved_;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -9,22 +10,29 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "common/files/unique_fd.h"
 #include "fileprovider/host/cancel_timer.h"
 #include "fileprovider/host/extension_client.h"
 #include "fileprovider/host/mount/content_cache.h"
-#include "fileprovider/host/mount/dirty_journal.h"
-#include "fileprovider/host/mount/errno_table.h"
+#include "fileprovider/host/mount/local_edits.h"
 #include "fileprovider/host/mount/replica_table.h"
 #include "fileprovider/host/mount/transfer_tally.h"
-#include "fileprovider/host/mount/upload_queue.h"
+#include "fileprovider/host/mount/uploader.h"
 
 namespace orvel::host {
+
+// One file the kernel holds open through the mount.
+struct OpenFile {
+    UniqueFd descriptor;  // the local edit, or the cached contents
+    // The edit written through it; none when it was opened for reading.
+    std::shared_ptr<Edit> edit;
+};
 
 // What the mount answers, apart from the kernel's interface: paths are the
 // kernel's ("/" is the root of the mount), answers are 0 or -errno. Listings
@@ -33,13 +41,12 @@ namespace orvel::host {
 // folders and names wait for the extension's answer. Thread-safe: the
 // kernel's requests come on several threads.
 //
-// Edited contents live in the dirty folder (see DirtyJournal) from the first
-// writable open until the service has them: when the last writable
-// descriptor of a file closes, its edit is sent in the background (a
-// modification with the version the edit started from, or the creation of a
-// new file), tried again with back-off when that fails, and then becomes the
-// cached contents. A new file is an entry of the table with a local
-// identifier until its creation is answered.
+// Written files are local edits (see LocalEdits) from the first writable
+// open until the service has them: when the last writable descriptor of a
+// file closes, its edit is sent in the background (see Uploader). A new file
+// is an entry of the table with a local identifier until its creation is
+// answered. What the service reports comes in through a ServiceRead, so that
+// a report read before a change made here never undoes it.
 class MountedDrive {
 public:
     // Downloads an item's contents (see ExtensionClient::fetchContents).
@@ -47,9 +54,8 @@ public:
 
     // What writing needs besides the table and the cache.
     struct Writing {
-        // The extension's calls for one change, answered by `deadline`;
-        // `timer` cancels the call waited on.
-        std::function<ExtensionClient(CancelTimer& timer, std::chrono::steady_clock::time_point deadline)> calls;
+        // The extension's calls for one change or upload.
+        Uploader::Calls calls;
         std::filesystem::path dirtyFolder;
         // Whether the domain is connected now: nothing is sent while it is not.
         std::function<bool()> connected;
@@ -73,14 +79,9 @@ public:
     // service yet: no listing of the service holds it, so none may drop it.
     [[nodiscard]] static bool isLocalIdentifier(std::string_view identifier);
 
-    // Takes reported changes into the table. Reported deletions of new files
-    // and of items with an edit not yet sent are held back, so that a report
-    // never drops a local edit.
-    void apply(const std::vector<ReplicaEntry>& updated, const std::vector<fp::ItemIdentifier>& deleted);
     // A copy of the table as it is now (to store it).
     [[nodiscard]] ReplicaTable table() const;
-    // Moves on with every change of the table, so that whoever stores it
-    // (and the path map) knows when to do so again.
+    // Moves on with every change of the table (see ReplicaTable::generation).
     [[nodiscard]] std::uint64_t generation() const;
 
     // The item's entry as the table has it now.
@@ -91,113 +92,132 @@ public:
     [[nodiscard]] std::optional<fp::ItemIdentifier> identifierAt(std::string_view path) const;
 
     [[nodiscard]] int attributes(std::string_view path, struct stat& status) const;
+    // The attributes of an open file, also one whose name is gone.
+    [[nodiscard]] int attributes(const OpenFile& file, struct stat& status) const;
     // The folder's entries by local name with their attributes.
     [[nodiscard]] int list(std::string_view path, std::vector<std::pair<std::string, struct stat>>& entries) const;
-    // A descriptor of the file's contents (the local edit when there is
-    // one), for reading or, with O_WRONLY or O_RDWR, for writing (O_TRUNC
-    // and O_APPEND honoured). Given back through `release`.
-    [[nodiscard]] int open(std::string_view path, int flags);
-    // A descriptor of the cached contents for reading; the caller closes it.
-    [[nodiscard]] int openForReading(std::string_view path, int flags);
+    // Opens the file's contents (the local edit when there is one) for
+    // reading or, with O_WRONLY or O_RDWR, for writing (O_TRUNC and O_APPEND
+    // honoured). Given back through `release`.
+    [[nodiscard]] int open(std::string_view path, int flags, std::unique_ptr<OpenFile>& opened);
     // Makes a new, empty file and opens it for writing.
-    [[nodiscard]] int create(std::string_view path, int flags);
-    // Writes through a descriptor of `open` or `create`: the count written or -errno.
-    [[nodiscard]] int write(int descriptor, const char* bytes, std::size_t size, off_t offset);
-    // The file's size, through a writable descriptor when one is given.
-    [[nodiscard]] int truncate(std::string_view path, off_t size, std::optional<int> descriptor);
-    [[nodiscard]] int synchronize(int descriptor);
-    // Closes a descriptor of `open` or `create`; the last writable one of an
-    // edited file sends the edit.
-    int release(int descriptor);
+    [[nodiscard]] int create(std::string_view path, int flags, std::unique_ptr<OpenFile>& opened);
+    // The count written, or -errno.
+    [[nodiscard]] int write(const OpenFile& file, const char* bytes, std::size_t size, off_t offset);
+    [[nodiscard]] int truncate(std::string_view path, off_t size);
+    [[nodiscard]] int truncate(const OpenFile& file, off_t size);
+    [[nodiscard]] static int synchronize(const OpenFile& file);
+    // The last writable descriptor of an edited file sends the edit.
+    void release(std::unique_ptr<OpenFile> file);
 
     [[nodiscard]] int makeFolder(std::string_view path);
     // RENAME_NOREPLACE is honoured, RENAME_EXCHANGE refused (EINVAL). A file
     // renamed over another one gives it its contents: the replaced item keeps
-    // its identifier, the renamed one goes (how editors save).
+    // its identifier, the renamed one goes (how editors save). A rename to
+    // libfuse's hidden name (".fuse_hidden" and hex digits) is how it removes
+    // a file that is still open: the file is removed and answers under that
+    // name until the name is unlinked, after its last descriptor closed.
     [[nodiscard]] int rename(std::string_view from, std::string_view to, unsigned int flags);
     [[nodiscard]] int removeFile(std::string_view path);
     [[nodiscard]] int removeFolder(std::string_view path);
 
+    // For the uploader: the next edit to send, once one is due and the
+    // domain is connected (none when `stop` is requested meanwhile).
+    [[nodiscard]] std::optional<Sending> nextSending(std::stop_token stop);
+    // For the uploader: takes in how a send ended.
+    [[nodiscard]] AfterSend finished(const Sending& sending, const SendOutcome& outcome);
+    // The service answers again after failing: edits waiting out a back-off go now.
+    void serviceAnswers();
+
 private:
-    // One local edit of a file (see DirtyRecord); shared with the descriptors
-    // writing it and a running upload.
-    struct Edit {
-        std::uint64_t number = 0;  // its name in the upload queue
-        std::string key;
-        fp::ItemIdentifier identifier;  // the service's, or a local one while new
-        bool isNew = false;
-        fp::ItemIdentifier parent;
-        std::string name;
-        fp::ItemVersion base;
-        int writers = 0;
-        // Counts writes and truncations; what was sent is `sentChanges`.
-        std::uint64_t changes = 0;
-        std::uint64_t sentChanges = 0;
-        // Counts renames and replacements, so an upload under way sees that
-        // what it sent no longer stands for this edit.
-        std::uint64_t moves = 0;
-        bool uploading = false;
-        // Failed in a way retrying cannot mend: kept, sent again next run.
-        bool stopped = false;
-        // Deleted by the user: the file goes with its last descriptor.
-        bool removed = false;
-    };
-    // What an upload sends, taken under the lock.
-    struct Sending {
-        std::shared_ptr<Edit> edit;
-        std::uint64_t changes = 0;
-        std::uint64_t moves = 0;
-        bool isNew = false;
-        fp::TemplateItem item;
-        fp::ItemVersion base;
-        std::filesystem::path file;
-    };
-    enum class SendResult { sent, conflict, recreate, retry, stop, cancelled };
+    friend class ServiceRead;
 
     [[nodiscard]] struct stat statusOf(const ReplicaEntry& entry) const;
-    void applyLocked(const std::vector<ReplicaEntry>& updated, const std::vector<fp::ItemIdentifier>& deleted);
-    [[nodiscard]] std::shared_ptr<Edit> editOf(std::string_view identifier) const;
-    [[nodiscard]] std::shared_ptr<Edit> addEdit(const ReplicaEntry& entry, std::string key, fp::ItemVersion base,
-                                                bool isNew);
+    [[nodiscard]] struct stat fileStatus(const struct stat& local, bool gone) const;
+    // Takes reported items in, leaving out what a change made here after
+    // `since` (a ServiceRead's start) made stale. Requires the lock; the
+    // items dropped from the table are added to `gone`.
+    void applyReported(const std::vector<ReplicaEntry>& updated, const std::vector<fp::ItemIdentifier>& deleted,
+                       std::uint64_t since, std::vector<fp::ItemIdentifier>& gone);
+    [[nodiscard]] bool changedHereSince(std::string_view identifier, std::uint64_t since) const;
+    // A change of the namespace made here. Requires the lock.
+    void noteLocalChange(const fp::ItemIdentifier& identifier);
+    // Drops the cached contents of items no longer in the table.
+    void forgetContents(const std::vector<fp::ItemIdentifier>& gone) noexcept;
+
+    [[nodiscard]] int openForReading(std::string_view path, int flags, std::unique_ptr<OpenFile>& opened);
     // The item's edit, begun from its cached or downloaded contents when
     // there is none. `lock` is held on entry and on return, released while
     // downloading. Failures throw fp::Error.
     [[nodiscard]] std::shared_ptr<Edit> editFor(std::unique_lock<std::mutex>& lock,
                                                 const fp::ItemIdentifier& identifier);
-    [[nodiscard]] int attach(const std::shared_ptr<Edit>& edit, int flags);
-    void saveJournal();
-    void dropEdit(const std::shared_ptr<Edit>& edit);
-    void markRemoved(const std::shared_ptr<Edit>& edit);
-    void settle(const std::shared_ptr<Edit>& edit);
+    // A writable descriptor of the edit. Requires the lock.
+    [[nodiscard]] int attach(const std::shared_ptr<Edit>& edit, int flags, std::unique_ptr<OpenFile>& opened);
     [[nodiscard]] bool editsAllowed() const { return writing_.has_value(); }
     [[nodiscard]] ExtensionClient changeCalls();
     [[nodiscard]] int renameOver(const ReplicaEntry& source, const ReplicaEntry& target);
-    void recoverEdits();
-
-    void sendLoop(std::stop_token stop);
-    [[nodiscard]] std::optional<Sending> nextSending(std::stop_token stop);
-    void send(Sending& sending);
+    // Removes the file at `path`; a file still open lives on under the
+    // hidden name libfuse gives it (`hiddenAs`) until its last descriptor closes.
+    [[nodiscard]] int unlinkFile(std::string_view path, std::optional<std::string_view> hiddenAs);
 
     mutable std::mutex mutex_;
-    ReplicaTable table_;
-    std::uint64_t generation_ = 0;
-    ContentCache& cache_;
-    Fetch fetch_;
-    uid_t owner_;
-    gid_t group_;
-
+    ReplicaTable table_;   // guarded by mutex_
+    ContentCache& cache_;  // thread-safe itself
+    const Fetch fetch_;
+    const uid_t owner_;
+    const gid_t group_;
+    // Set by startWriting before the kernel's requests come, then only read.
     std::optional<Writing> writing_;
-    std::optional<DirtyJournal> journal_;
-    std::map<std::uint64_t, std::shared_ptr<Edit>> edits_;
-    std::uint64_t nextEditNumber_ = 1;
-    std::map<int, std::shared_ptr<Edit>> writable_;
-    UploadQueue queue_;
-    std::condition_variable_any wake_;
-    // Cancels a running upload at stop; namespace changes use their own.
-    CancelTimer uploadTimer_{std::nullopt};
+    // Guarded by mutex_, as is the table they share.
+    std::optional<LocalEdits> edits_;
+    // With mutex_: an edit became due, or an upload ended.
+    std::condition_variable_any editsChanged_;
+    // The number of the last change of the namespace made here, by item, so
+    // that a report read before it does not undo it. Guarded by mutex_
+    // (the count is read without it when a read starts).
+    std::map<fp::ItemIdentifier, std::uint64_t, std::less<>> localChanges_;
+    std::atomic<std::uint64_t> localChangeCount_ = 0;
+    // The starts of the reads under way; guarded by readsMutex_, which may
+    // be taken while mutex_ is held, never the other way round.
+    mutable std::mutex readsMutex_;
+    std::multiset<std::uint64_t> openReads_;
+    // Files removed while open, by the hidden path libfuse renamed them to:
+    // their edit (written on through descriptors) or their attributes then.
+    struct HiddenFile {
+        std::shared_ptr<Edit> edit;
+        struct stat status {};
+    };
+    std::map<std::string, HiddenFile, std::less<>> hidden_;  // guarded by mutex_
+    // Cancels the namespace changes' calls (thread-safe itself).
     CancelTimer changeTimer_{std::nullopt};
     // Last: stopped before the members it uses go.
-    std::jthread sender_;
+    std::optional<Uploader> uploader_;
+};
+
+// One read of the service's state (changes, a listing, a download's item)
+// under way, begun before its request is made: what it reports is taken
+// into the drive, except where a change made through the mount after it
+// began would be undone (an item made, renamed or removed here since, or a
+// version older than the table's).
+class ServiceRead {
+public:
+    // Never waits for the drive's lock.
+    explicit ServiceRead(MountedDrive& drive);
+    ~ServiceRead();
+    ServiceRead(const ServiceRead&) = delete;
+    ServiceRead& operator=(const ServiceRead&) = delete;
+
+    void apply(const std::vector<ReplicaEntry>& updated, const std::vector<fp::ItemIdentifier>& deleted);
+    // A folder's listing: its children the listing leaves out are gone.
+    void applyListing(const fp::ItemIdentifier& folder, const std::vector<ReplicaEntry>& items);
+    // The whole working set: every item it leaves out is gone.
+    void applyWhole(const std::vector<ReplicaEntry>& items);
+    // Requires the drive's lock (for a read made while holding it).
+    void applyLocked(const std::vector<ReplicaEntry>& updated, std::vector<fp::ItemIdentifier>& gone);
+
+private:
+    MountedDrive& drive_;
+    std::uint64_t start_;
 };
 
 }  // namespace orvel::host

@@ -74,14 +74,15 @@ ReplicaTable::ReplicaTable() {
     entries_.emplace(root.identifier, std::move(root));
 }
 
-bool ReplicaTable::apply(const std::vector<ReplicaEntry>& updated, const std::vector<fp::ItemIdentifier>& deleted) {
+bool ReplicaTable::apply(const std::vector<ReplicaEntry>& updated, const std::vector<fp::ItemIdentifier>& deleted,
+                         std::vector<fp::ItemIdentifier>* gone) {
     std::set<fp::ItemIdentifier> touched;
     for (const fp::ItemIdentifier& identifier : deleted) {
         if (isRoot(identifier)) continue;
         const auto found = entries_.find(identifier);
         if (found == entries_.end()) continue;
         touched.insert(found->second.parent);
-        eraseTree(identifier);
+        eraseTree(identifier, gone);
     }
     for (const ReplicaEntry& reported : updated) {
         if (isRoot(reported.identifier)) continue;
@@ -100,7 +101,28 @@ bool ReplicaTable::apply(const std::vector<ReplicaEntry>& updated, const std::ve
         touched.insert(reported.parent);
     }
     for (const fp::ItemIdentifier& folder : touched) rename(folder);
-    return !touched.empty();
+    if (touched.empty()) return false;
+    ++generation_;
+    return true;
+}
+
+void ReplicaTable::replace(const fp::ItemIdentifier& replaced, ReplicaEntry reported) {
+    if (isRoot(reported.identifier)) return;
+    std::set<fp::ItemIdentifier> touched{reported.parent};
+    if (const auto old = entries_.find(replaced); old != entries_.end()) {
+        reported.localName = old->second.localName;
+        touched.insert(old->second.parent);
+        eraseTree(replaced);
+    }
+    if (const auto known = entries_.find(reported.identifier); known != entries_.end()) {
+        touched.insert(known->second.parent);
+        if (reported.localName.empty()) reported.localName = known->second.localName;
+        known->second = std::move(reported);
+    } else {
+        entries_.emplace(reported.identifier, std::move(reported));
+    }
+    for (const fp::ItemIdentifier& folder : touched) rename(folder);
+    ++generation_;
 }
 
 void ReplicaTable::rename(const fp::ItemIdentifier& folder) {
@@ -119,13 +141,14 @@ void ReplicaTable::rename(const fp::ItemIdentifier& folder) {
     if (byName.empty()) childrenOf_.erase(folder);
 }
 
-void ReplicaTable::eraseTree(const fp::ItemIdentifier& identifier) {
+void ReplicaTable::eraseTree(const fp::ItemIdentifier& identifier, std::vector<fp::ItemIdentifier>* gone) {
     if (const auto folder = childrenOf_.find(identifier); folder != childrenOf_.end()) {
         std::vector<fp::ItemIdentifier> below;
         for (const auto& child : folder->second) below.push_back(child.second);
         childrenOf_.erase(folder);
-        for (const fp::ItemIdentifier& child : below) eraseTree(child);
+        for (const fp::ItemIdentifier& child : below) eraseTree(child, gone);
     }
+    if (gone) gone->push_back(identifier);
     entries_.erase(identifier);
 }
 

@@ -46,8 +46,16 @@ public:
     // Takes the items as reported (replacing what was known of them) and
     // drops the deleted ones with everything below them; the local names of
     // every folder touched are assigned again (see assignLocalNames).
-    // Answers whether anything changed.
-    bool apply(const std::vector<ReplicaEntry>& updated, const std::vector<fp::ItemIdentifier>& deleted = {});
+    // Answers whether anything changed; the items dropped (the deleted ones
+    // and what was below them) are added to `gone` when given.
+    bool apply(const std::vector<ReplicaEntry>& updated, const std::vector<fp::ItemIdentifier>& deleted = {},
+               std::vector<fp::ItemIdentifier>* gone = nullptr);
+    // `reported` takes the place of `replaced` (a new file's local entry,
+    // once the service has created the file) and keeps the local name it was
+    // shown under, even when the item was reported meanwhile under another.
+    void replace(const fp::ItemIdentifier& replaced, ReplicaEntry reported);
+    // Moves on with every change, so that whoever stores the table knows when to do so again.
+    [[nodiscard]] std::uint64_t generation() const noexcept { return generation_; }
 
     [[nodiscard]] const ReplicaEntry* find(std::string_view identifier) const;
     // The item at `path` relative to the mount point ("" is the root).
@@ -71,9 +79,10 @@ public:
 
 private:
     void rename(const fp::ItemIdentifier& folder);
-    void eraseTree(const fp::ItemIdentifier& identifier);
+    void eraseTree(const fp::ItemIdentifier& identifier, std::vector<fp::ItemIdentifier>* gone = nullptr);
 
     std::map<fp::ItemIdentifier, ReplicaEntry, std::less<>> entries_;
+    std::uint64_t generation_ = 0;
     // Folder → local name → item.
     std::map<fp::ItemIdentifier, std::map<std::string, fp::ItemIdentifier, std::less<>>, std::less<>> childrenOf_;
 };

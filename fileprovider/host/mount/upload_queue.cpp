@@ -47,6 +47,12 @@ void UploadQueue::succeeded(std::uint64_t edit) {
     }
 }
 
+void UploadQueue::retryWaiting(TimePoint now) {
+    for (auto& [edit, entry] : entries_) {
+        if (entry.due && *entry.due > now && entry.failures > 0) entry.due = now;
+    }
+}
+
 void UploadQueue::forget(std::uint64_t edit) { entries_.erase(edit); }
 
 bool UploadQueue::isDue(std::uint64_t edit) const {

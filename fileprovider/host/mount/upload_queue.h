@@ -32,6 +32,8 @@ public:
     // The send went through: failures are forgotten; the edit stays due when
     // it was scheduled again meanwhile.
     void succeeded(std::uint64_t edit);
+    // Every edit waiting out a back-off is due at `now` (the service answers again).
+    void retryWaiting(TimePoint now);
     // Nothing more to send for the edit.
     void forget(std::uint64_t edit);
     [[nodiscard]] bool isDue(std::uint64_t edit) const;

@@ -41,6 +41,15 @@ TEST(ContentType, LooksUpExtensionsAndMIMETypes) {
               ContentType::fromFilenameExtension("txt", ContentType::data()));
 }
 
+TEST(ContentType, AFileNameTakesTheTypeOfItsExtension) {
+    EXPECT_EQ(ContentType::fromFilename("Scan.PDF"), ContentType::fromFilenameExtension("pdf", ContentType::data()));
+    EXPECT_EQ(ContentType::fromFilename("archive.tar.gz"),
+              ContentType::fromFilenameExtension("gz", ContentType::data()));
+    for (const char* name : {"README", ".profile", "file.", ""}) {
+        EXPECT_EQ(ContentType::fromFilename(name), std::nullopt) << name;
+    }
+}
+
 TEST(ContentType, UnknownDataGetsADynamicTypeWithoutMIME) {
     for (const auto& type : {ContentType::fromFilenameExtension("xyz", ContentType::data()),
                              ContentType::fromMIMEType("application/x-unknown", ContentType::data())}) {

@@ -11,13 +11,21 @@ void FailureSwitches::delayNext(int count, std::chrono::milliseconds delay, std:
 }
 
 std::shared_ptr<HeldRequest> FailureSwitches::holdNext(std::string pathPrefix) {
+    return addHeld(std::move(pathPrefix), Misbehaviour::Kind::hold);
+}
+
+std::shared_ptr<HeldRequest> FailureSwitches::holdAnswerNext(std::string pathPrefix) {
+    return addHeld(std::move(pathPrefix), Misbehaviour::Kind::holdAnswer);
+}
+
+std::shared_ptr<HeldRequest> FailureSwitches::addHeld(std::string pathPrefix, Misbehaviour::Kind kind) {
     auto held = std::make_shared<HeldRequest>();
     {
         std::lock_guard lock(mutex_);
         held_.push_back(held);
         if (stopping_) held->release();
     }
-    add(1, std::move(pathPrefix), {Misbehaviour::Kind::hold, 0, {}, {}, held});
+    add(1, std::move(pathPrefix), {kind, 0, {}, {}, held});
     return held;
 }
 

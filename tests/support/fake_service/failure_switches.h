@@ -16,12 +16,12 @@ namespace orvel::fake {
 
 // How one request misbehaves.
 struct Misbehaviour {
-    enum class Kind { fail, delay, notJSON, dropConnection, hold };
+    enum class Kind { fail, delay, notJSON, dropConnection, hold, holdAnswer };
     Kind kind = Kind::fail;
     int status = 500;                    // fail, notJSON
     std::string body;                    // fail
     std::chrono::milliseconds delay{0};  // delay: then the request is served normally
-    std::shared_ptr<HeldRequest> held;   // hold: then the request is served normally
+    std::shared_ptr<HeldRequest> held;   // hold: then the request is served normally; holdAnswer: served first
 };
 
 // Switches that make the next requests fail, wait, answer garbage or hang up.
@@ -39,6 +39,10 @@ public:
     // Holds the next request until the returned handle releases it (or the
     // service stops), then serves it normally.
     std::shared_ptr<HeldRequest> holdNext(std::string pathPrefix = {});
+    // Serves the next request (its change is made) and holds its answer
+    // until the returned handle releases it (or the service stops), as when
+    // a client is stopped right after the service did what it asked.
+    std::shared_ptr<HeldRequest> holdAnswerNext(std::string pathPrefix = {});
     // Answers `status` with a body that is not JSON.
     void answerNotJSONNext(int count, std::string pathPrefix = {}, int status = 200);
     // Closes the connection without any answer.
@@ -58,6 +62,7 @@ private:
         Misbehaviour misbehaviour;
     };
     void add(int count, std::string pathPrefix, Misbehaviour misbehaviour);
+    std::shared_ptr<HeldRequest> addHeld(std::string pathPrefix, Misbehaviour::Kind kind);
 
     std::mutex mutex_;
     std::condition_variable stopped_;

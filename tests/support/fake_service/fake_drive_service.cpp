@@ -87,7 +87,8 @@ void FakeDriveService::handle(const httplib::Request& request, httplib::Response
     const std::string path = entry.path;
     requests_.record(std::move(entry));
 
-    if (const std::optional<Misbehaviour> misbehaviour = failures_.take(path)) {
+    const std::optional<Misbehaviour> misbehaviour = failures_.take(path);
+    if (misbehaviour) {
         switch (misbehaviour->kind) {
             case Misbehaviour::Kind::fail:
                 response.status = misbehaviour->status;
@@ -104,6 +105,7 @@ void FakeDriveService::handle(const httplib::Request& request, httplib::Response
                 return;
             case Misbehaviour::Kind::delay: failures_.wait(misbehaviour->delay); break;
             case Misbehaviour::Kind::hold: misbehaviour->held->hold(); break;
+            case Misbehaviour::Kind::holdAnswer: break;
         }
     }
     try {
@@ -111,6 +113,7 @@ void FakeDriveService::handle(const httplib::Request& request, httplib::Response
     } catch (const std::exception& error) {
         answerError(response, 500, "internal", error.what());
     }
+    if (misbehaviour && misbehaviour->kind == Misbehaviour::Kind::holdAnswer) misbehaviour->held->hold();
 }
 
 }  // namespace orvel::fake

@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <future>
+#include <map>
+#include <thread>
 
+#include "core/api/drive_api.h"
 #include "platform/preferences.h"
 #include "shared/status/shared_state.h"
 #include "tests/fileprovider/host/mount/mount_fixture.h"
@@ -39,8 +43,28 @@ protected:
         shared = mountPoint / "Общий диск компании";
     }
 
-    [[nodiscard]] bool serviceHolds(const std::string& id, const std::string& bytes) {
-        return eventually([&] { return service.drive().contents(id) == bytes; });
+    [[nodiscard]] std::filesystem::path documentsFolder() const { return personal / "Документы"; }
+
+    [[nodiscard]] bool serviceHolds(const std::string& id, const std::string& bytes,
+                                    std::chrono::seconds timeout = std::chrono::seconds(30)) {
+        return eventually([&] { return service.drive().contents(id) == bytes; }, timeout);
+    }
+
+    // The service's path of one item's requests ("/api/drive/items/<id>").
+    [[nodiscard]] static std::string itemPath(const std::string& id) {
+        return "/api/drive/items/" + DriveAPI::pathSegment(id);
+    }
+
+    // The live items of a folder by name (none: the space's root).
+    [[nodiscard]] std::map<std::string, std::string> serviceFolder(const std::optional<std::string>& parent,
+                                                                   const std::string& space = fake::personalSpace) {
+        std::map<std::string, std::string> found;
+        for (const fake::FakeItem& item : service.drive().items()) {
+            if (item.parentId == parent && item.space == space && !item.isTrashed() && !item.isFolder()) {
+                found[item.name] = service.drive().contents(item.id).value_or("");
+            }
+        }
+        return found;
     }
 };
 
@@ -266,6 +290,125 @@ TEST_F(MountWritesTest, ANewFileRenamedWhileItIsBeingCreatedEndsUnderItsNewNameO
         return final && service.drive().contents(final->id) == "draft" && !liveItem("draft.txt", std::nullopt);
     }));
     EXPECT_EQ(listed(personal), (std::vector<std::string>{"final.txt", "notes.md", "Документы"}));
+}
+
+TEST_F(MountWritesTest, EveryFileClosedAfterWritingReachesTheServiceWhileMounted) {
+    // Many opens and closes in a row, as tar and a shell loop make them.
+    const std::filesystem::path source = work / "archive";
+    std::filesystem::create_directory(source);
+    std::map<std::string, std::string> extracted;
+    for (int number = 0; number < 200; ++number) {
+        const std::string name = "file" + std::to_string(number) + ".txt";
+        extracted[name] = "bytes of " + name + "\n";
+        write(source / name, extracted[name]);
+    }
+    ASSERT_EQ(
+        shell(R"(tar -cf "$1" -C "$2" . && tar -xf "$1" -C "$3")", {work / "archive.tar", source, documentsFolder()})
+            .exitCode,
+        0);
+    const ProcessResult appended =
+        shell(R"(i=0; while [ $i -lt 1000 ]; do echo "line $i" >> "$1"; i=$((i+1)); done)", {personal / "log.txt"});
+    ASSERT_EQ(appended.exitCode, 0) << appended.err;
+    std::string log;
+    for (int line = 0; line < 1000; ++line) log += "line " + std::to_string(line) + "\n";
+
+    extracted["Отчёт.txt"] = "Выручка выросла.\n";
+    EXPECT_TRUE(eventually([&] { return serviceFolder(documents.id) == extracted; }, std::chrono::seconds(240)));
+    EXPECT_TRUE(eventually([&] { return serviceFolder(std::nullopt)["log.txt"] == log; }, std::chrono::seconds(120)));
+}
+
+TEST_F(MountWritesTest, AnOpenFileThatWasUnlinkedKeepsWorkingThroughItsDescriptorsAndIsNotSent) {
+    struct Case {
+        std::string name;
+        int flags;
+    };
+    // A file of the service opened for reading and writing, and a new one
+    // made and removed at once (how programs make anonymous temporary files).
+    const Case cases[] = {{"notes.md", O_RDWR}, {"scratch.tmp", O_RDWR | O_CREAT | O_EXCL}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = personal / c.name;
+        const int descriptor = ::open(file.c_str(), c.flags | O_CLOEXEC, 0600);
+        ASSERT_GE(descriptor, 0) << std::strerror(errno);
+        ASSERT_EQ(::unlink(file.c_str()), 0) << std::strerror(errno);
+
+        const std::string bytes = "kept while open";
+        EXPECT_EQ(::pwrite(descriptor, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()))
+            << std::strerror(errno);
+        struct stat status {};
+        EXPECT_EQ(::fstat(descriptor, &status), 0) << std::strerror(errno);
+        EXPECT_EQ(status.st_size, static_cast<off_t>(bytes.size()));
+        char back[64] = {};
+        EXPECT_EQ(::pread(descriptor, back, sizeof back, 0), static_cast<ssize_t>(bytes.size()))
+            << std::strerror(errno);
+        EXPECT_EQ(std::string(back), bytes);
+        EXPECT_EQ(::ftruncate(descriptor, 4), 0) << std::strerror(errno);
+        EXPECT_EQ(::fstat(descriptor, &status), 0) << std::strerror(errno);
+        EXPECT_EQ(status.st_size, 4);
+        EXPECT_EQ(::close(descriptor), 0);
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+    // The mount still serves, and nothing of either file went to the service.
+    EXPECT_EQ(listed(personal), std::vector<std::string>{"Документы"});
+    EXPECT_TRUE(service.drive().item(notes.id)->isTrashed());
+    EXPECT_EQ(service.drive().contents(notes.id), "# Notes\n");
+    EXPECT_EQ(liveItem("scratch.tmp", std::nullopt), std::nullopt);
+}
+
+TEST_F(MountWritesTest, RemovingAFileWhoseRewriteIsStillBeingSentSucceeds) {
+    // The service has taken the new contents but its answer has not come back.
+    const std::shared_ptr<fake::HeldRequest> answer =
+        service.failures().holdAnswerNext(itemPath(notes.id) + "/content/complete");
+    ASSERT_EQ(shell(R"(printf 'rewritten' > "$1")", {personal / "notes.md"}).exitCode, 0);
+    ASSERT_TRUE(answer->waitUntilHeld(std::chrono::seconds(30)));
+
+    auto removed =
+        std::async(std::launch::async, [&] { return runProcess("/bin/rm", {(personal / "notes.md").string()}); });
+    // Given time to answer before the upload ends; a removal that waits for it is let go after.
+    static_cast<void>(removed.wait_for(std::chrono::seconds(2)));
+    answer->release();
+    const ProcessResult result = removed.get();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(eventually([&] { return service.drive().item(notes.id)->isTrashed(); }));
+    EXPECT_EQ(listed(personal), std::vector<std::string>{"Документы"});
+}
+
+TEST_F(MountWritesTest, AListingTakenBeforeAFolderWasMadeOrRemovedDoesNotUndoIt) {
+    const fake::FakeItem old = service.drive().addFolder("personal", "old");
+    manager().signalEnumerator(fp::workingSetContainer);
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(personal / "old"); }));
+    // Added on the service without a signal: it shows once the listing below is taken in.
+    service.drive().addFile("personal", "marker.txt", "m", std::nullopt, "text/plain");
+
+    // The listing is made on the service now and answered after the changes below.
+    const std::shared_ptr<fake::HeldRequest> listing = service.failures().holdAnswerNext("/api/drive/list");
+    static_cast<void>(listed(personal));
+    ASSERT_TRUE(listing->waitUntilHeld(std::chrono::seconds(30)));
+    ASSERT_EQ(::mkdir((personal / "new").c_str(), 0700), 0) << std::strerror(errno);
+    ASSERT_EQ(::rmdir((personal / "old").c_str()), 0) << std::strerror(errno);
+    listing->release();
+
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(personal / "marker.txt"); }));
+    EXPECT_TRUE(std::filesystem::is_directory(personal / "new"));
+    EXPECT_FALSE(std::filesystem::exists(personal / "old"));
+    EXPECT_EQ(listed(personal), (std::vector<std::string>{"marker.txt", "new", "notes.md", "Документы"}));
+    EXPECT_TRUE(service.drive().item(old.id)->isTrashed());
+}
+
+TEST_F(MountWritesTest, ANewFileReportedByTheServiceBeforeItsCreationIsAnsweredKeepsItsName) {
+    const std::shared_ptr<fake::HeldRequest> answer = service.failures().holdAnswerNext("/api/drive/uploads/");
+    ASSERT_EQ(shell(R"(printf 'eleven' > "$1")", {personal / "file11.txt"}).exitCode, 0);
+    ASSERT_TRUE(answer->waitUntilHeld(std::chrono::seconds(30)));
+    // The change feed brings the new item while its creation still waits for the answer.
+    manager().signalEnumerator(fp::workingSetContainer);
+    EXPECT_TRUE(eventually([&] { return listed(personal).size() == 4; }));
+    answer->release();
+
+    EXPECT_TRUE(eventually([&] {
+        return listed(personal) == std::vector<std::string>{"file11.txt", "notes.md", "Документы"};
+    }));
+    EXPECT_EQ(read(personal / "file11.txt"), "eleven");
+    EXPECT_EQ(serviceFolder(std::nullopt).size(), 2U);
 }
 
 }  // namespace

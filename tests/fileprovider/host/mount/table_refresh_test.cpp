@@ -41,7 +41,7 @@ protected:
     const std::shared_ptr<const fp::Item> loose = item("loose", "space", false);
 
     void SetUp() override {
-        applyWorkingSetChanges(drive, cache, updates({space, docs, inDocs, loose}), true);
+        refresh(updates({space, docs, inDocs, loose}), true);
         for (const std::string identifier : {"inDocs", "loose"}) {
             std::ofstream(folder.path() / "download") << identifier;
             cache.store(identifier, "c1", folder.path() / "download");
@@ -49,25 +49,31 @@ protected:
     }
 
     [[nodiscard]] bool shows(std::string_view path) const { return drive.identifierAt(path).has_value(); }
+
+    void refresh(const std::vector<Change>& changes, bool whole) {
+        ServiceRead read(drive);
+        applyWorkingSetChanges(read, changes, whole);
+    }
 };
 
 TEST_F(TableRefresh, AWholeWorkingSetDropsWhatItLeavesOutWithTheirContents) {
     ASSERT_TRUE(shows("/space/docs/inDocs"));
-    applyWorkingSetChanges(drive, cache, updates({space, loose}), true);
+    refresh(updates({space, loose}), true);
     EXPECT_FALSE(shows("/space/docs"));
     EXPECT_FALSE(shows("/space/docs/inDocs"));
     EXPECT_TRUE(shows("/space/loose"));
     EXPECT_EQ(cache.identifiers(), std::vector<std::string>{"loose"});
 
     // Changes from an anchor only drop what they name.
-    applyWorkingSetChanges(drive, cache, {Change{.deleted = fp::ItemIdentifier("loose")}}, false);
+    refresh({Change{.deleted = fp::ItemIdentifier("loose")}}, false);
     EXPECT_FALSE(shows("/space/loose"));
     EXPECT_TRUE(shows("/space"));
     EXPECT_TRUE(cache.identifiers().empty());
 }
 
 TEST_F(TableRefresh, AFolderListingDropsOnlyThatFoldersChildrenItLeavesOut) {
-    applyFolderListing(drive, cache, fp::ItemIdentifier("space"), {docs});
+    ServiceRead read(drive);
+    applyFolderListing(read, fp::ItemIdentifier("space"), {docs});
     EXPECT_FALSE(shows("/space/loose"));
     EXPECT_TRUE(shows("/space/docs/inDocs"));
     EXPECT_EQ(cache.identifiers(), std::vector<std::string>{"inDocs"});
