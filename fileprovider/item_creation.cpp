@@ -3,16 +3,12 @@
 #include "core/errors/drive_error.h"
 #include "core/naming/naming.h"
 #include "fileprovider/file_provider_extension.h"
+#include "fileprovider/refused_names.h"
 #include "fileprovider/same_contents.h"
 #include "fileprovider/scratch_file.h"
 
 namespace orvel {
 namespace {
-
-// Names the desktop writes for its own bookkeeping; they never go to the service.
-bool isRefusedName(std::string_view name) {
-    return name == ".DS_Store" || name.starts_with("._") || name == ".localized" || name == "Icon\r";
-}
 
 bool isFolderType(const fp::ContentType& type) {
     return type.conforms(fp::ContentType::folder()) || type.conforms(fp::ContentType::directory());

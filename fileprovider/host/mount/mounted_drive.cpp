@@ -10,6 +10,7 @@
 #include "common/time/clock.h"
 #include "core/naming/version_data.h"
 #include "fileprovider/host/mount/errno_table.h"
+#include "fileprovider/host/mount/name_rules.h"
 #include "platform/fileprovider/content_type.h"
 
 namespace orvel::host {
@@ -277,7 +278,7 @@ int MountedDrive::attributes(std::string_view path, struct stat& status) const {
         return 0;
     }
     const ReplicaEntry* entry = table_.findPath(std::filesystem::path(path));
-    if (!entry) return -ENOENT;
+    if (!entry) return componentOf(path).size() > longestName ? -ENAMETOOLONG : -ENOENT;
     status = statusOf(*entry);
     return 0;
 }
@@ -408,6 +409,7 @@ int MountedDrive::open(std::string_view path, int flags, std::unique_ptr<OpenFil
 
 int MountedDrive::create(std::string_view path, int flags, std::unique_ptr<OpenFile>& opened) {
     if (!editsAllowed()) return -EROFS;
+    if (const int refusal = nameRefusal(componentOf(path)); refusal != 0) return -refusal;
     std::lock_guard lock(mutex_);
     const ReplicaEntry* parent = table_.findPath(parentOf(path));
     if (!parent) return -ENOENT;
@@ -480,6 +482,7 @@ void MountedDrive::release(std::unique_ptr<OpenFile> file) {
 
 int MountedDrive::makeFolder(std::string_view path) {
     if (!editsAllowed()) return -EROFS;
+    if (const int refusal = nameRefusal(componentOf(path)); refusal != 0) return -refusal;
     fp::TemplateItem folder;
     {
         std::lock_guard lock(mutex_);
@@ -597,6 +600,7 @@ int MountedDrive::rename(std::string_view from, std::string_view to, unsigned in
     if ((flags & RENAME_EXCHANGE) != 0 || (flags & ~static_cast<unsigned int>(RENAME_NOREPLACE)) != 0) return -EINVAL;
     if (!editsAllowed()) return -EROFS;
     if (isHiddenName(componentOf(to))) return unlinkFile(from, to);
+    if (const int refusal = nameRefusal(componentOf(to)); refusal != 0) return -refusal;
     ReplicaEntry source;
     ReplicaEntry target;
     fp::ItemIdentifier targetParent;
