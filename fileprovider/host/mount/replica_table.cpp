@@ -7,6 +7,7 @@
 #include "common/files/private_folder.h"
 #include "common/json/json_reader.h"
 #include "common/json/json_writer.h"
+#include "fileprovider/host/fetched_file.h"
 #include "fileprovider/host/mount/local_names.h"
 #include "platform/fileprovider/file_error.h"
 
@@ -116,7 +117,10 @@ void ReplicaTable::replace(const fp::ItemIdentifier& replaced, ReplicaEntry repo
     }
     if (const auto known = entries_.find(reported.identifier); known != entries_.end()) {
         touched.insert(known->second.parent);
-        if (reported.localName.empty()) reported.localName = known->second.localName;
+        // Reported meanwhile under its plain name, while the local entry had to take a suffix.
+        if (reported.localName.empty() || known->second.localName == candidateName(reported.name, 1)) {
+            reported.localName = known->second.localName;
+        }
         known->second = std::move(reported);
     } else {
         entries_.emplace(reported.identifier, std::move(reported));

@@ -52,7 +52,8 @@ public:
                std::vector<fp::ItemIdentifier>* gone = nullptr);
     // `reported` takes the place of `replaced` (a new file's local entry,
     // once the service has created the file) and keeps the local name it was
-    // shown under, even when the item was reported meanwhile under another.
+    // shown under, even when the item was reported meanwhile under another;
+    // unless that other one is the plain name and the local one a suffixed one.
     void replace(const fp::ItemIdentifier& replaced, ReplicaEntry reported);
     // Moves on with every change, so that whoever stores the table knows when to do so again.
     [[nodiscard]] std::uint64_t generation() const noexcept { return generation_; }
