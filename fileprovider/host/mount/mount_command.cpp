@@ -122,13 +122,21 @@ void runMount(fp::ReplicatedExtension& extension, const fp::DomainManager& manag
         return calls.commands().fetchContents(
             identifier, [&running](const std::shared_ptr<fp::Progress>& progress) { running.started(progress); });
     });
-    ExtensionClient::WorkingSetChanges start;
-    {
+    // Without the service (offline, or refusing for a moment) the mount
+    // starts from the table and the cache as they were stored, and the
+    // watcher catches up once the service answers.
+    ExtensionClient::WorkingSetChanges start{.anchor = storedAnchor.load()};
+    bool caughtUp = false;
+    try {
         ServiceRead read(drive);
         applyFolderListing(read, fp::ItemIdentifier(fp::rootContainer),
                            calls.commands().listItems(fp::ItemIdentifier(fp::rootContainer)));
-        start = calls.commands().workingSetChangesSince(storedAnchor.load());
-        applyWorkingSetChanges(read, start.changes, start.whole);
+        ExtensionClient::WorkingSetChanges reached = calls.commands().workingSetChangesSince(start.anchor);
+        applyWorkingSetChanges(read, reached.changes, reached.whole);
+        start = std::move(reached);
+        caughtUp = true;
+    } catch (const std::exception&) {
+        // Served as stored; see above.
     }
 
     // Declared before the watcher, which uses them until it is destroyed.
@@ -171,6 +179,7 @@ void runMount(fp::ReplicatedExtension& extension, const fp::DomainManager& manag
         },
         start.anchor, std::set<fp::ItemIdentifier, std::less<>>{fp::ItemIdentifier(fp::rootContainer)},
         [&] { stop.request(); });
+    if (!caughtUp) watcher->refreshNow();
     ProgressReports reports(tally, [&](const fp::TransferFigures& uploading, const fp::TransferFigures& downloading) {
         manager.writeGlobalProgress(uploading, downloading);
     });

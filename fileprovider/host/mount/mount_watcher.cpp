@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <system_error>
+#include <utility>
 
 #include "common/files/private_folder.h"
 #include "fileprovider/host/mount/quiet_thread.h"
@@ -22,6 +23,13 @@ namespace {
 int millisecondsUntil(std::chrono::steady_clock::time_point when) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - std::chrono::steady_clock::now());
     return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 24 * 3600 * 1000));
+}
+
+// 1 s after the first failure, doubling, never longer than the poll.
+std::chrono::steady_clock::duration retryDelay(int failures, std::chrono::steady_clock::duration poll) {
+    std::chrono::steady_clock::duration delay = std::chrono::seconds(1);
+    for (int step = 1; step < failures && delay < poll; ++step) delay *= 2;
+    return std::min(delay, poll);
 }
 
 }  // namespace
@@ -121,7 +129,15 @@ void MountWatcher::readEvents(bool& signalled, bool& stateTouched) {
     }
 }
 
-void MountWatcher::refresh() {
+void MountWatcher::refreshNow() {
+    {
+        std::lock_guard lock(mutex_);
+        refreshAsked_ = true;
+    }
+    wake();
+}
+
+bool MountWatcher::refresh() {
     try {
         ServiceRead read(drive_);
         ExtensionClient::WorkingSetChanges reached = calls_.changesSince(anchor());
@@ -129,8 +145,10 @@ void MountWatcher::refresh() {
         std::lock_guard lock(mutex_);
         // After the table took the changes: whoever stores the anchor stores a table at least as new.
         if (reached.anchor) anchor_ = std::move(reached.anchor);
+        return true;
     } catch (const std::exception&) {
-        // Offline, paused or signed out for a moment: asked again at the next signal or poll.
+        // Offline, paused or signed out for a moment: asked again soon.
+        return false;
     }
 }
 
@@ -162,6 +180,8 @@ void MountWatcher::listQueuedFolders() {
 void MountWatcher::run() {
     blockStopSignalsOnThisThread();
     auto nextPoll = std::chrono::steady_clock::now() + pollInterval_;
+    // Failed refreshes in a row: the next one comes sooner than the poll.
+    int failures = 0;
     for (;;) {
         pollfd watched[2] = {{inotify_.get(), POLLIN, 0}, {wakeUp_.get(), POLLIN, 0}};
         const int ready = ::poll(watched, 2, millisecondsUntil(nextPoll));
@@ -175,6 +195,7 @@ void MountWatcher::run() {
         {
             std::lock_guard lock(mutex_);
             if (stopping_) break;
+            signalled = signalled || std::exchange(refreshAsked_, false);
         }
         const bool due = std::chrono::steady_clock::now() >= nextPoll;
         if ((stateTouched || due) && !domainRegistered()) {
@@ -182,8 +203,14 @@ void MountWatcher::run() {
             break;
         }
         if (signalled || due) {
-            refresh();
-            nextPoll = std::chrono::steady_clock::now() + pollInterval_;
+            if (refresh()) {
+                if (failures > 0) drive_.serviceAnswers();
+                failures = 0;
+                nextPoll = std::chrono::steady_clock::now() + pollInterval_;
+            } else {
+                ++failures;
+                nextPoll = std::chrono::steady_clock::now() + retryDelay(failures, pollInterval_);
+            }
         }
         listQueuedFolders();
     }

@@ -22,8 +22,10 @@ namespace orvel::host {
 // domain's signal counters moves (inotify on the signals folder) and every
 // `pollInterval`; lists the folders the user opens; and stops the mount
 // (through `domainRemoved`) once the domain is unregistered, which it learns
-// from the domain's state file (inotify again, and at every poll). Stopped
-// and joined when destroyed.
+// from the domain's state file (inotify again, and at every poll). While the
+// service does not answer, it asks again after 1 s, doubling up to the poll
+// interval, and once it answers again the drive's waiting uploads go at
+// once. Stopped and joined when destroyed.
 class MountWatcher {
 public:
     struct Calls {
@@ -52,6 +54,9 @@ public:
     // listing (then the table answers as it is).
     void folderOpened(std::string_view path, std::chrono::steady_clock::duration patience);
 
+    // Asks for the working set's changes at once (the start could not).
+    void refreshNow();
+
     // The anchor the table has taken every change up to.
     [[nodiscard]] std::optional<fp::SyncAnchorData> anchor() const;
 
@@ -61,7 +66,8 @@ private:
     // whether the domain's state may have changed.
     void readEvents(bool& signalled, bool& stateTouched);
     [[nodiscard]] bool domainRegistered() const;
-    void refresh();
+    // Whether the changes came.
+    bool refresh();
     void listQueuedFolders();
     void wake();
 
@@ -82,6 +88,7 @@ private:
     // Folders waiting for a listing, in the order asked.
     std::vector<fp::ItemIdentifier> queued_;
     bool stopping_ = false;
+    bool refreshAsked_ = false;
     std::thread thread_;
 };
 

@@ -66,5 +66,23 @@ TEST_F(MountRecoveryTest, AModificationTheServiceTookJustBeforeAKillMakesNoConfl
     EXPECT_EQ(read(personal / "notes.md"), "mine");
 }
 
+TEST_F(MountRecoveryTest, AStartWhileTheServiceIsUnreachableServesWhatIsKeptAndSendsOnceItIsBack) {
+    ASSERT_EQ(read(personal / "notes.md"), "# Notes\n");
+    service.failures().dropConnectionNext(fake::FailureSwitches::always);
+    startMount();
+    if (HasFatalFailure()) return;
+
+    EXPECT_EQ(listed(personal), (std::vector<std::string>{"notes.md", "Документы"}));
+    EXPECT_EQ(read(personal / "notes.md"), "# Notes\n");
+    const ProcessResult uncached = runProcess("/bin/cat", {(personal / "Документы" / "Отчёт.txt").string()});
+    EXPECT_NE(uncached.exitCode, 0);
+    EXPECT_THAT(uncached.err, ::testing::HasSubstr("Input/output error"));
+    ASSERT_EQ(shell(R"(printf 'written offline' > "$1")", {personal / "notes.md"}).exitCode, 0);
+    EXPECT_EQ(read(personal / "notes.md"), "written offline");
+
+    service.failures().clear();
+    EXPECT_TRUE(eventually([&] { return service.drive().contents(notes.id) == "written offline"; }));
+}
+
 }  // namespace
 }  // namespace orvel::test
