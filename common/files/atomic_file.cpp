@@ -81,12 +81,9 @@ void replaceFileAtomically(const std::filesystem::path& target, std::string_view
     syncFolder(target.parent_path());
 }
 
-std::optional<std::string> readFileIfPresent(const std::filesystem::path& path) {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) {
-        if (errno == ENOENT) return std::nullopt;
-        fail(errno, "open " + path.string());
-    }
+namespace {
+
+std::optional<std::string> readOpened(const UniqueFd& fd, const std::filesystem::path& path) {
     std::string content;
     char buffer[16384];
     for (;;) {
@@ -98,6 +95,29 @@ std::optional<std::string> readFileIfPresent(const std::filesystem::path& path) 
         if (count == 0) return content;
         content.append(buffer, static_cast<std::size_t>(count));
     }
+}
+
+}  // namespace
+
+std::optional<std::string> readFileIfPresent(const std::filesystem::path& path) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
+        if (errno == ENOENT) return std::nullopt;
+        fail(errno, "open " + path.string());
+    }
+    return readOpened(fd, path);
+}
+
+std::optional<std::string> readPrivateFileIfPresent(const std::filesystem::path& path) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (!fd) {
+        if (errno == ENOENT) return std::nullopt;
+        fail(errno, "open " + path.string());
+    }
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0) fail(errno, "look at " + path.string());
+    if (!S_ISREG(status.st_mode)) fail(EINVAL, path.string() + " is not a regular file");
+    return readOpened(fd, path);
 }
 
 }  // namespace orvel

@@ -19,4 +19,9 @@ void replaceFileAtomically(const std::filesystem::path& target, std::string_view
 // failures (a folder, no permission) throw std::system_error.
 [[nodiscard]] std::optional<std::string> readFileIfPresent(const std::filesystem::path& path);
 
+// The same for a private state file of the programs: a symbolic link in its
+// place is not followed (ELOOP), and anything but a regular file (a FIFO, a
+// device) is refused (EINVAL) without waiting on it.
+[[nodiscard]] std::optional<std::string> readPrivateFileIfPresent(const std::filesystem::path& path);
+
 }  // namespace orvel

@@ -9,7 +9,9 @@
 #include "fileprovider/host/command_line.h"
 #include "fileprovider/host/host_commands.h"
 #include "fileprovider/host/host_error.h"
+#include "fileprovider/host/index_writer_lock.h"
 #include "fileprovider/host/mount/mount_command.h"
+#include "fileprovider/host/mount/mount_lock.h"
 #include "fileprovider/host/stored_anchor.h"
 #include "platform/bundle.h"
 #include "platform/fileprovider/domain_registry.h"
@@ -89,14 +91,20 @@ int run(const CommandLine& command, std::ostream& out) {
     requireConnected(*manager);
     purgeStaleTemporaryFiles(*manager);
 
-    const auto deadline = std::chrono::steady_clock::now() + answerTimeout;
-    ExtensionSession session(domain);
     if (command.verb == Verb::mount) {
+        // Before the extension opens the domain's index: one mount per
+        // domain, and nothing else writing the index while it runs.
+        const MountLock mountLock(*manager);
+        const IndexWriterLock indexLock = IndexWriterLock::forMount(*manager);
+        ExtensionSession session(domain);
         MountOptions options;
         if (command.cacheSize) options.cacheCapacity = *command.cacheSize;
         runMount(session.extension(), *manager, command.operands.at(0), out, options);
         return exitSuccess;
     }
+    const IndexWriterLock indexLock = IndexWriterLock::forCommand(*manager);
+    const auto deadline = std::chrono::steady_clock::now() + answerTimeout;
+    ExtensionSession session(domain);
     // After the session: stopped before the extension goes.
     CancelTimer timer(command.cancelAfter);
     HostCommands commands(session.extension(), StoredAnchor::of(manager->folder()), timer, out, deadline);

@@ -10,9 +10,9 @@ namespace orvel::host {
 
 std::optional<fp::SyncAnchorData> StoredAnchor::load() const {
     try {
-        return readFileIfPresent(file_);
+        return readPrivateFileIfPresent(file_);
     } catch (const std::system_error& failure) {
-        throw fp::fileError(failure, fp::FileAccess::reading);
+        throw fp::describedFileError(failure, fp::FileAccess::reading);
     }
 }
 

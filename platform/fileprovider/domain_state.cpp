@@ -82,7 +82,7 @@ std::optional<DomainState> decodeDomainState(std::string_view text) {
 std::optional<DomainState> readDomainState(const std::filesystem::path& file) {
     std::optional<std::string> text;
     try {
-        text = readFileIfPresent(file);
+        text = readPrivateFileIfPresent(file);
     } catch (const std::system_error& failure) {
         // A domain folder that is gone, or a file in its place, has no state.
         if (failure.code() == std::errc::not_a_directory) return std::nullopt;

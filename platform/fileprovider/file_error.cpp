@@ -8,4 +8,9 @@ Error fileError(const std::system_error& failure, FileAccess access) {
     return Error::fromErrno(isErrno ? code.value() : 0, access);
 }
 
+Error describedFileError(const std::system_error& failure, FileAccess access) {
+    const Error mapped = fileError(failure, access);
+    return Error(mapped.domain(), mapped.code(), failure.what());
+}
+
 }  // namespace orvel::fp

@@ -82,7 +82,7 @@ std::optional<GlobalProgressReport> decodeGlobalProgress(std::string_view text) 
 std::optional<GlobalProgressReport> readGlobalProgress(const std::filesystem::path& file) {
     std::optional<std::string> text;
     try {
-        text = readFileIfPresent(file);
+        text = readPrivateFileIfPresent(file);
     } catch (const std::system_error& failure) {
         throw fileError(failure, FileAccess::reading);
     }

@@ -34,7 +34,7 @@ void writePathMap(const std::filesystem::path& file, const PathMap& map) {
 std::optional<std::filesystem::path> readMappedPath(const std::filesystem::path& file, std::string_view identifier) {
     std::optional<std::string> text;
     try {
-        text = readFileIfPresent(file);
+        text = readPrivateFileIfPresent(file);
     } catch (const std::system_error& failure) {
         throw fileError(failure, FileAccess::reading);
     }

@@ -19,7 +19,7 @@ std::string signalFileName(std::string_view container) {
 std::int64_t readSignalCount(const std::filesystem::path& file) {
     std::optional<std::string> text;
     try {
-        text = readFileIfPresent(file);
+        text = readPrivateFileIfPresent(file);
     } catch (const std::system_error& failure) {
         throw fileError(failure, FileAccess::reading);
     }

@@ -68,7 +68,7 @@ ContentCache::~ContentCache() {
 void ContentCache::takeUp() {
     std::optional<std::string> text;
     try {
-        text = readFileIfPresent(indexFile());
+        text = readPrivateFileIfPresent(indexFile());
     } catch (const std::system_error&) {
         // Unreadable: start empty, as with a missing index.
     }

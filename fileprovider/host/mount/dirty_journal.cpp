@@ -85,9 +85,9 @@ void DirtyJournal::save(const std::vector<DirtyRecord>& records) const {
 std::vector<DirtyRecord> DirtyJournal::recover() const {
     std::optional<std::string> text;
     try {
-        text = readFileIfPresent(journalFile());
+        text = readPrivateFileIfPresent(journalFile());
     } catch (const std::system_error& failure) {
-        throw fp::fileError(failure, fp::FileAccess::reading);
+        throw fp::describedFileError(failure, fp::FileAccess::reading);
     }
     if (!text) return {};
     std::vector<DirtyRecord> records;

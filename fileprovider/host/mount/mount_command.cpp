@@ -9,6 +9,7 @@
 #include <ostream>
 #include <set>
 
+#include "common/files/private_folder.h"
 #include "common/json/json_writer.h"
 #include "fileprovider/host/cancel_timer.h"
 #include "fileprovider/host/extension_client.h"
@@ -99,11 +100,16 @@ void runMount(fp::ReplicatedExtension& extension, const fp::DomainManager& manag
     std::error_code error;
     const std::filesystem::path mountPoint = std::filesystem::absolute(folder, error);
     if (error) throw HostError(folder.string() + " is not a folder");
-    // Before anything touches the mount point: it may be another mount's.
-    const MountLock lock(manager);
     recoverStaleMount(mountPoint);
     if (!std::filesystem::is_directory(mountPoint, error)) throw HostError(folder.string() + " is not a folder");
-    const std::filesystem::path state = manager.folder().path() / "host" / "mount";
+    // Edits, the table and cached contents are written nowhere but in private folders.
+    const std::filesystem::path state = requireHostFolder(manager, "mount");
+    static_cast<void>(requireHostFolder(manager, "mount/cache"));
+    try {
+        requirePrivateFolders(manager.folder().path(), manager.folder().dirtyFolder());
+    } catch (const std::system_error& failure) {
+        throw HostError(failure.what());
+    }
     const std::filesystem::path tableFile = state / "replica.json";
     const StoredAnchor storedAnchor(state / "anchor");
     ReplicaTable stored = ReplicaTable::load(tableFile);

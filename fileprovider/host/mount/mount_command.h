@@ -16,9 +16,11 @@ struct MountOptions {
 };
 
 // `mount DIR`: shows the domain at `folder` until the process is stopped or
-// the domain is removed (then it unmounts and returns). Holds the domain's
-// mount lock for its lifetime (a second mount of the domain is refused with
-// HostError); unmounts a dead mount of ours left at `folder` first. Fills
+// the domain is removed (then it unmounts and returns). The caller holds the
+// domain's mount lock and index lock (see MountLock and IndexWriterLock) from
+// before the extension opened the index. Unmounts a dead mount of ours left
+// at `folder` first; refuses private folders that are not (see
+// requirePrivateFolders). Fills
 // the replica table (kept in <domain folder>/host/mount/) from the root's
 // listing and the working set's changes since the last run, records the
 // mount point and path map for userVisibleURL, then serves the mount (see

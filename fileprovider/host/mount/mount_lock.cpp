@@ -12,7 +12,25 @@
 #include "platform/fileprovider/file_error.h"
 
 namespace orvel::host {
-namespace {
+
+std::filesystem::path requireHostFolder(const fp::DomainManager& manager, const std::filesystem::path& below) {
+    const std::filesystem::path folder = manager.folder().path() / "host" / below;
+    try {
+        requirePrivateFolders(manager.folder().path(), folder);
+    } catch (const std::system_error& failure) {
+        throw HostError(failure.what());
+    }
+    return folder;
+}
+
+bool isMounted(const fp::DomainManager& manager) {
+    const UniqueFd fd(::open(manager.folder().mountLockFile().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd) return false;
+    while (::flock(fd.get(), LOCK_SH | LOCK_NB) != 0) {
+        if (errno != EINTR) return errno == EWOULDBLOCK;
+    }
+    return false;
+}
 
 std::string whereMounted(const fp::DomainManager& manager) {
     try {
@@ -25,15 +43,9 @@ std::string whereMounted(const fp::DomainManager& manager) {
     return " by another process";
 }
 
-}  // namespace
-
 MountLock::MountLock(const fp::DomainManager& manager) {
     const std::filesystem::path file = manager.folder().mountLockFile();
-    try {
-        createPrivateFolders(file.parent_path());
-    } catch (const std::system_error& failure) {
-        throw fp::fileError(failure, fp::FileAccess::writing);
-    }
+    requireHostFolder(manager);
     // Close-on-exec: a helper the mount starts must not keep the domain locked.
     fd_ = UniqueFd(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!fd_) throw fp::Error::fromErrno(errno, fp::FileAccess::writing);

@@ -230,9 +230,9 @@ void ReplicaTable::save(const std::filesystem::path& file) const {
 ReplicaTable ReplicaTable::load(const std::filesystem::path& file) {
     std::optional<std::string> text;
     try {
-        text = readFileIfPresent(file);
+        text = readPrivateFileIfPresent(file);
     } catch (const std::system_error& failure) {
-        throw fp::fileError(failure, fp::FileAccess::reading);
+        throw fp::describedFileError(failure, fp::FileAccess::reading);
     }
     ReplicaTable table;
     if (!text) return table;

@@ -168,6 +168,8 @@ TEST_F(HostProgramTest, ChangesListTheWorkingSetFirstThenReportWhatChangedSinceT
 TEST_F(HostProgramTest, AnAnchorTheExtensionCannotUseMeansListingTheWorkingSetAgain) {
     const std::filesystem::path anchorFile = manager().folder().path() / "host" / "anchor";
     std::filesystem::create_directories(anchorFile.parent_path());
+    // As the program makes its own folder: open to nobody else.
+    std::filesystem::permissions(anchorFile.parent_path(), std::filesystem::perms::owner_all);
     write(anchorFile, "not an anchor");
 
     const HostRun relisted = run({"changes"});

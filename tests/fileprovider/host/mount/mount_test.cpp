@@ -21,5 +21,18 @@ TEST_F(MountTest, ShowsBothSpacesAndReadsAFileThroughTheExtension) {
     EXPECT_THAT(missing.err, HasSubstr("No such file"));
 }
 
+TEST_F(MountTest, OneShotCommandsAreRefusedWhileTheDriveIsMountedAndSayWhere) {
+    // Each would open the domain's index beside the mount's and write it too.
+    const std::vector<std::vector<std::string>> commands{{"ls"}, {"changes"}, {"item", plan.id}};
+    for (const std::vector<std::string>& command : commands) {
+        const HostRun refused = run(command);
+        EXPECT_EQ(refused.exitCode, 1) << refused.err;
+        EXPECT_THAT(refused.err, HasSubstr(mountPoint.string())) << refused.err;
+        EXPECT_TRUE(refused.out.empty()) << refused.err;
+    }
+    mount.reset();
+    EXPECT_EQ(run({"ls"}).exitCode, 0);
+}
+
 }  // namespace
 }  // namespace orvel::test
