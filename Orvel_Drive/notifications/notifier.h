@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Orvel_Drive/model/app_model_types.h"
+#include "Orvel_Drive/model/model_observer.h"
 #include "Orvel_Drive/notifications/notification_center.h"
 #include "common/time/clock.h"
 #include "platform/localization.h"
@@ -23,7 +24,7 @@ namespace orvel::app {
 //
 // It installs itself as the centre's action handler and removes itself when
 // destroyed, so it is neither copied nor moved.
-class Notifier {
+class Notifier final : public ModelObserver {
 public:
     enum class Kind { firstSync, conflict, quota };
     static constexpr std::array<Kind, 3> allKinds{Kind::firstSync, Kind::conflict, Kind::quota};
@@ -50,7 +51,7 @@ public:
     // titles and bodies; `now`: the wall clock.
     Notifier(std::optional<Preferences> standard, LocalizationTable texts, std::shared_ptr<NotificationCenter> center,
              Clock now = systemNow);
-    ~Notifier();
+    ~Notifier() override;
     Notifier(const Notifier&) = delete;
     Notifier& operator=(const Notifier&) = delete;
 
@@ -58,10 +59,8 @@ public:
     std::function<void(const std::string& identifier)> onReveal;
     std::function<void()> onOpenPlans;
 
-    // Called by the model only when the status changed.
-    void statusChanged(const Status& from, const Status& to);
-    // Called by the model before a new recents list replaces the old one.
-    void conflictsAppeared(const std::vector<RecentEntry>& old, const std::vector<RecentEntry>& now);
+    void statusChanged(const Status& from, const Status& to) override;
+    void conflictsAppeared(const std::vector<RecentEntry>& old, const std::vector<RecentEntry>& now) override;
     // The click of a notification: "finder", "plans" or "reveal:" + an item id.
     void handle(std::string_view action) const;
 

@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "Orvel_Drive/SignIn/sign_in_error.h"
+#include "Orvel_Drive/notifications/notifier.h"
 #include "shared/transport/curl_transport.h"
 #include "tests/Orvel_Drive/model/model_fakes.h"
 #include "tests/support/fake_service/fake_drive_service.h"
@@ -83,7 +84,7 @@ protected:
         deps.indexFile = indexFile;
         deps.refreshLockFile = lockFile;
         deps.signOutLockTimeout = lockTimeout;
-        deps.notifier = std::make_shared<Notifier>(std::nullopt, LocalizationTable{},
+        deps.observer = std::make_shared<Notifier>(std::nullopt, LocalizationTable{},
                                                    std::make_shared<test::FakeNotificationCenter>());
         deps.makeSignIn = [this] {
             ++signInsStarted;
