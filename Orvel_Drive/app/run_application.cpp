@@ -88,19 +88,20 @@ int runApplication(int argc, char** argv) {
     const URL service = dependencies.model.baseURL;
     AppModel model(std::move(dependencies.model));
 
-    AppDelegate delegate(DelegateModel{
-                             .view = model,
-                             .start = [&model] { model.start(); },
-                             .setPopoverVisible = [&model](bool visible) { model.setPopoverVisible(visible); },
-                         },
-                         AppDelegate::Parts{
-                             .statusItem = std::make_unique<TrayStatusItem>(),
-                             .settings =
-                                 SettingsEnvironment{
-                                     .standard = Preferences::suite(applicationBundleIdentifier),
-                                     .relaunch = [] { static_cast<void>(relaunchApplication()); },
-                                 },
-                         });
+    AppDelegate delegate(
+        DelegateModel{
+            .view = model,
+            .start = [&model](std::function<void()> accountKnown) { model.start(std::move(accountKnown)); },
+            .setPopoverVisible = [&model](bool visible) { model.setPopoverVisible(visible); },
+        },
+        AppDelegate::Parts{
+            .statusItem = std::make_unique<TrayStatusItem>(),
+            .settings =
+                SettingsEnvironment{
+                    .standard = Preferences::suite(applicationBundleIdentifier),
+                    .relaunch = [] { static_cast<void>(relaunchApplication()); },
+                },
+        });
     *frontWindow = &delegate;
     model.showSyncSettings = [&delegate] { delegate.openSyncSettings(); };
     if (notifier) {

@@ -81,7 +81,7 @@ void AppModel::setPopoverVisible(bool visible) {
 
 std::vector<std::string> AppModel::conflictLabels() const { return labels_; }
 
-void AppModel::start() {
+void AppModel::start(std::function<void()> accountKnown) {
     assertOnGUIThread();
     struct Stored {
         bool signedIn = false;
@@ -91,7 +91,7 @@ void AppModel::start() {
         [worker = worker_] {
             return Stored{worker->hasStoredTokens(), worker->shared().email()};
         },
-        [this](Stored stored) {
+        [this, accountKnown = std::move(accountKnown)](Stored stored) {
             assign(phase_, stored.signedIn ? Phase::signedIn : Phase::signedOut);
             assign(email_, std::move(stored.email));
             if (deps_.loginItem) assign(launchesAtLogin_, deps_.loginItem->isEnabled());
@@ -111,6 +111,7 @@ void AppModel::start() {
             refreshStatus();
             refreshRecents();
             refreshUsage(false);
+            if (accountKnown) accountKnown();
         });
 }
 

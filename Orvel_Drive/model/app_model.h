@@ -68,8 +68,9 @@ public:
     std::function<void()> showSyncSettings;
 
     // Loads the sign-in state, then starts the timers and the wake ticks and
-    // refreshes once. Called once.
-    void start();
+    // refreshes once. `accountKnown` runs once the phase says what is stored.
+    // Called once.
+    void start(std::function<void()> accountKnown = {});
     // The sync kick: timers, wake, sign-in, resume and the sync-now buttons.
     void tick();
     // The one-second refresh: only while the popover shows or a transfer runs.
