@@ -455,6 +455,25 @@ void AppModel::userVisibleURL(const std::string& identifier,
              [done = std::move(done)](std::optional<std::filesystem::path> path) { done(std::move(path)); });
 }
 
+void AppModel::openItem(const std::string& identifier, std::function<void(const std::filesystem::path&)> notOpened) {
+    struct Found {
+        std::optional<std::filesystem::path> path;
+        std::optional<OpenableFile> openable;
+    };
+    // Looking into a file under the mount may download all of it: done here,
+    // on the worker; the GUI thread only hands over what was found fit.
+    runLocal(
+        [worker = worker_, workspace = deps_.workspace, identifier] {
+            Found found{worker->userVisibleURL(identifier), std::nullopt};
+            if (found.path) found.openable = workspace->inspect(*found.path);
+            return found;
+        },
+        [this, notOpened = std::move(notOpened)](const Found& found) {
+            if (!found.path) return;
+            if (!found.openable || !deps_.workspace->open(*found.openable)) notOpened(*found.path);
+        });
+}
+
 void AppModel::reopenSignInPage() {
     assertOnGUIThread();
     if (!signInAttempt_ || !deps_.workspace) return;
@@ -470,10 +489,9 @@ void AppModel::openWeb() {
 }
 
 void AppModel::openInFinder() {
-    userVisibleURL(std::string(fp::rootContainer), [this](std::optional<std::filesystem::path> root) {
-        if (!root || deps_.workspace->open(*root)) return;
+    openItem(std::string(fp::rootContainer), [this](const std::filesystem::path& root) {
         runLocal(
-            [worker = worker_, root = *root] {
+            [worker = worker_, root] {
                 std::vector<std::filesystem::path> paths;
                 for (Space space : allSpaces) {
                     if (auto path = worker->userVisibleURL(ItemRef::space(space).identifier())) paths.push_back(*path);
@@ -488,9 +506,7 @@ void AppModel::openInFinder() {
 void AppModel::open(const RecentEntry& entry) {
     // Item ids are only ever looked up, never joined into a path; a file the
     // desktop will not open (one that could run code) is shown instead.
-    userVisibleURL(entry.id, [this](std::optional<std::filesystem::path> path) {
-        if (path && !deps_.workspace->open(*path)) selectPaths({*path});
-    });
+    openItem(entry.id, [this](const std::filesystem::path& path) { selectPaths({path}); });
 }
 
 void AppModel::reveal(const RecentEntry& entry) { reveal(entry.id); }

@@ -133,6 +133,10 @@ private:
     void rememberEmail(const std::string& email);
     void finishSignIn(std::shared_ptr<SignInAttempt> attempt, std::shared_ptr<SignInOutcome> outcome);
     void revoke(const Tokens& tokens);
+    // Opens the item with the desktop's default program; `notOpened` gets its
+    // path when that is not done (it could run code, or nothing took it).
+    // Nothing without a path.
+    void openItem(const std::string& identifier, std::function<void(const std::filesystem::path&)> notOpened);
     void selectPaths(const std::vector<std::filesystem::path>& paths);
 
     AppModelDependencies deps_;

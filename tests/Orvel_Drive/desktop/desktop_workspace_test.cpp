@@ -88,7 +88,7 @@ bool hasSessionBus() { return QDBusConnection::sessionBus().isConnected(); }
 
 QUrl folderURL(const fs::path& path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())); }
 
-TEST(DesktopWorkspace, OpensDocumentsAndFoldersButNeverWhatCouldRun) {
+TEST(DesktopWorkspace, InspectionPassesDocumentsAndFoldersButNeverWhatCouldRun) {
     test::TempFolder folder;
     std::ofstream(folder / "Report 2024.txt") << "figures\n";
     std::ofstream(folder / "install.sh") << "echo hi\n";
@@ -97,14 +97,29 @@ TEST(DesktopWorkspace, OpensDocumentsAndFoldersButNeverWhatCouldRun) {
     HandedOverURLs handedOver;
     DesktopWorkspace workspace(QDBusConnection(QStringLiteral("no-bus")));
 
-    EXPECT_TRUE(workspace.open(folder / "Report 2024.txt"));
-    EXPECT_TRUE(workspace.open(folder / "Photos"));
-    EXPECT_FALSE(workspace.open(folder / "install.sh"));
-    EXPECT_FALSE(workspace.open(folder / "run-me"));
+    EXPECT_EQ(workspace.inspect(folder / "Report 2024.txt"), OpenableFile{folder / "Report 2024.txt"});
+    EXPECT_EQ(workspace.inspect(folder / "Photos"), OpenableFile{folder / "Photos"});
+    EXPECT_EQ(workspace.inspect(folder / "install.sh"), std::nullopt);
+    EXPECT_EQ(workspace.inspect(folder / "run-me"), std::nullopt);
+    EXPECT_EQ(workspace.inspect(folder / "missing.txt"), std::nullopt) << "what cannot be inspected is not opened";
+    EXPECT_TRUE(handedOver.urls.empty()) << "inspecting opens nothing";
 
+    EXPECT_TRUE(workspace.open(*workspace.inspect(folder / "Report 2024.txt")));
+    EXPECT_TRUE(workspace.open(*workspace.inspect(folder / "Photos")));
     ASSERT_EQ(handedOver.urls.size(), 2u);
     EXPECT_EQ(handedOver.urls[0].toLocalFile().toStdString(), (folder / "Report 2024.txt").string());
     EXPECT_EQ(handedOver.urls[1].toLocalFile().toStdString(), (folder / "Photos").string());
+}
+
+// Handing over happens on the GUI thread; a file under the drive's folder may
+// be anything by then (here: gone), and handing over does not look again.
+TEST(DesktopWorkspace, HandingOverDoesNotTouchTheFile) {
+    test::TempFolder folder;
+    HandedOverURLs handedOver;
+    DesktopWorkspace workspace(QDBusConnection(QStringLiteral("no-bus")));
+    EXPECT_TRUE(workspace.open(OpenableFile{folder / "gone.txt"}));
+    ASSERT_EQ(handedOver.urls.size(), 1u);
+    EXPECT_EQ(handedOver.urls[0].toLocalFile().toStdString(), (folder / "gone.txt").string());
 }
 
 TEST(DesktopWorkspace, OpensOnlyWebPages) {

@@ -632,10 +632,26 @@ TEST_F(AppModelFinderTest, OpenShowsAFileTheDesktopWillNotOpen) {
     model->reveal(unknown);
     model->reveal("f2");
     settle();
-    EXPECT_EQ(workspace->opened,
-              (std::vector<std::filesystem::path>{mount / "Мой диск/run.sh", mount / "Мой диск/a.txt"}));
+    EXPECT_EQ(workspace->opened, std::vector<std::filesystem::path>{mount / "Мой диск/a.txt"});
     EXPECT_EQ(workspace->selected, (std::vector<std::vector<std::filesystem::path>>{{mount / "Мой диск/run.sh"},
                                                                                     {mount / "Мой диск/a.txt"}}));
+}
+
+// Under the mount, reading a file that is not cached downloads all of it:
+// only a worker may look into one, the GUI thread only hands it over.
+TEST_F(AppModelFinderTest, OnlyAWorkerLooksIntoAFileUnderTheDrive) {
+    storage->save(issue());
+    start();
+    mountWith({{"space.personal", "Мой диск"}, {"f1", "Мой диск/film.mkv"}});
+    RecentEntry film;
+    film.id = "f1";
+    model->open(film);
+    model->openInFinder();
+    settle();
+    EXPECT_EQ(workspace->inspected(), (std::vector<std::filesystem::path>{mount / "Мой диск/film.mkv", mount}));
+    EXPECT_TRUE(workspace->inspectedOnGUIThread().empty());
+    EXPECT_EQ(workspace->opened, (std::vector<std::filesystem::path>{mount / "Мой диск/film.mkv", mount}));
+    EXPECT_TRUE(workspace->openedOffGUIThread.empty());
 }
 
 TEST_F(AppModelFinderTest, NothingOpensWhileTheDriveIsNotMounted) {

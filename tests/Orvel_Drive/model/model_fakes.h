@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -23,16 +26,36 @@
 // Stand-ins for what the model reaches, recording what it asked.
 namespace orvel::app::test {
 
+// What the model asked of the desktop, and on which thread it asked: files
+// are only inspected off the GUI thread. Inspected on a worker, the rest on
+// the GUI thread.
 class FakeWorkspace final : public Workspace {
 public:
     std::vector<std::filesystem::path> opened;
     std::vector<std::vector<std::filesystem::path>> selected;
-    std::set<std::filesystem::path> refused;  // paths that do not open
+    std::set<std::filesystem::path> refused;  // paths that could run code
     int notificationSettingsOpened = 0;
 
-    bool open(const std::filesystem::path& path) override {
-        opened.push_back(path);
-        return !refused.contains(path);
+    std::optional<OpenableFile> inspect(const std::filesystem::path& path) const override {
+        std::lock_guard lock(mutex_);
+        inspected_.push_back(path);
+        if (isGUIThread()) inspectedOnGUIThread_.push_back(path);
+        if (refused.contains(path)) return std::nullopt;
+        return OpenableFile{path};
+    }
+    bool open(const OpenableFile& file) override {
+        opened.push_back(file.path);
+        if (!isGUIThread()) openedOffGUIThread.push_back(file.path);
+        return true;
+    }
+    std::vector<std::filesystem::path> openedOffGUIThread;
+    std::vector<std::filesystem::path> inspected() const {
+        std::lock_guard lock(mutex_);
+        return inspected_;
+    }
+    std::vector<std::filesystem::path> inspectedOnGUIThread() const {
+        std::lock_guard lock(mutex_);
+        return inspectedOnGUIThread_;
     }
     std::vector<std::string> openedURLs;
     bool openURL(const URL& url) override {
@@ -44,6 +67,13 @@ public:
         ++notificationSettingsOpened;
         return true;
     }
+
+private:
+    static bool isGUIThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
+
+    mutable std::mutex mutex_;
+    mutable std::vector<std::filesystem::path> inspected_;
+    mutable std::vector<std::filesystem::path> inspectedOnGUIThread_;
 };
 
 class FakeLoginItem final : public LoginItem {
