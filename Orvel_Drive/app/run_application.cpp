@@ -86,6 +86,7 @@ int runApplication(int argc, char** argv) {
     StandardDependencies dependencies = standardDependencies(std::move(desktop));
     const std::shared_ptr<Notifier> notifier = dependencies.notifier;
     const URL service = dependencies.model.baseURL;
+    const std::shared_ptr<Workers> workers = dependencies.model.workers;
     AppModel model(std::move(dependencies.model));
 
     AppDelegate delegate(
@@ -100,6 +101,7 @@ int runApplication(int argc, char** argv) {
                 SettingsEnvironment{
                     .standard = Preferences::suite(applicationBundleIdentifier),
                     .relaunch = [] { static_cast<void>(relaunchApplication()); },
+                    .workers = workers,
                 },
         });
     *frontWindow = &delegate;

@@ -21,8 +21,10 @@ StandardDependencies standardDependencies(DesktopSeams desktop) {
     deps.indexFile = indexFileURL(bundle);
     deps.refreshLockFile = refreshLockURL(bundle);
     deps.texts = LocalizationTable::current();
-    auto notifier =
-        std::make_shared<Notifier>(Preferences::suite(applicationBundleIdentifier), deps.texts, desktop.notifications);
+    deps.workers = std::make_shared<Workers>();
+    auto notifier = std::make_shared<Notifier>(
+        Preferences::suite(applicationBundleIdentifier), deps.texts, desktop.notifications, systemNow,
+        [workers = deps.workers](std::function<void()> job) { workers->post(std::move(job)); });
     deps.observer = notifier;
     deps.makeSignIn = [issuer = deps.baseURL, state = deps.shared, browser = desktop.browser] {
         SignInFlow::Settings settings{

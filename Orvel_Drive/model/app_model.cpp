@@ -86,15 +86,16 @@ void AppModel::start(std::function<void()> accountKnown) {
     struct Stored {
         bool signedIn = false;
         std::optional<std::string> email;
+        bool launchesAtLogin = false;
     };
     runLocal(
-        [worker = worker_] {
-            return Stored{worker->hasStoredTokens(), worker->shared().email()};
+        [worker = worker_, loginItem = deps_.loginItem] {
+            return Stored{worker->hasStoredTokens(), worker->shared().email(), loginItem && loginItem->isEnabled()};
         },
         [this, accountKnown = std::move(accountKnown)](Stored stored) {
             assign(phase_, stored.signedIn ? Phase::signedIn : Phase::signedOut);
             assign(email_, std::move(stored.email));
-            if (deps_.loginItem) assign(launchesAtLogin_, deps_.loginItem->isEnabled());
+            assign(launchesAtLogin_, stored.launchesAtLogin);
             if (phase_ == Phase::signedIn) {
                 runLocal([worker = worker_] { return worker->registerDomain(); },
                          [this, generation = generation_](std::optional<MountProblem> problem) {
@@ -518,14 +519,27 @@ void AppModel::reveal(const std::string& identifier) {
 }
 
 void AppModel::setLaunchesAtLogin(bool enabled) {
-    assertOnGUIThread();
-    try {
-        deps_.loginItem->setEnabled(enabled);
-    } catch (const std::exception&) {
-        deps_.alerts->beep();
-    }
-    // What the desktop really does, whatever was asked.
-    assign(launchesAtLogin_, deps_.loginItem->isEnabled());
+    struct Changed {
+        bool refused = false;
+        bool enabled = false;
+    };
+    // The autostart entry is written atomically (and synced) on the worker.
+    runLocal(
+        [loginItem = deps_.loginItem, enabled] {
+            Changed changed;
+            try {
+                loginItem->setEnabled(enabled);
+            } catch (const std::exception&) {
+                changed.refused = true;
+            }
+            // What the desktop really does, whatever was asked.
+            changed.enabled = loginItem->isEnabled();
+            return changed;
+        },
+        [this](Changed changed) {
+            if (changed.refused) deps_.alerts->beep();
+            assign(launchesAtLogin_, changed.enabled);
+        });
 }
 
 void AppModel::openExtensionSettings() {

@@ -46,11 +46,16 @@ public:
     // The switch of `kind` in `standard`, its default when not stored.
     [[nodiscard]] static bool switchValue(const Preferences& standard, Kind kind);
 
+    // Runs a job off the GUI thread, after the local-file jobs asked for before it.
+    using Background = std::function<void(std::function<void()> job)>;
+
     // `standard`: the application's own preferences (none: every switch on,
     // first sync remembered only while this object lives); `texts`: the
-    // titles and bodies; `now`: the wall clock.
+    // titles and bodies; `now`: the wall clock; `background`: where the
+    // preferences are written (a locked, synced write that the GUI thread
+    // must not wait for); none writes at once.
     Notifier(std::optional<Preferences> standard, LocalizationTable texts, std::shared_ptr<NotificationCenter> center,
-             Clock now = systemNow);
+             Clock now = systemNow, Background background = {});
     ~Notifier() override;
     Notifier(const Notifier&) = delete;
     Notifier& operator=(const Notifier&) = delete;
@@ -78,6 +83,7 @@ private:
     LocalizationTable texts_;
     std::shared_ptr<NotificationCenter> center_;
     Clock now_;
+    Background background_;
     // Stands in for the stored flag when there are no preferences or they
     // cannot be written, so the rule still fires at most once per run.
     bool firstSyncDoneHere_ = false;

@@ -43,6 +43,7 @@ SettingsView::SettingsView(AppModelInterface& model, SettingsEnvironment environ
     setBackgroundRole(QPalette::Window);
     setAutoFillBackground(true);
     if (!environment_.bundle) environment_.bundle = Bundle::main();
+    if (!environment_.workers) environment_.workers = std::make_shared<Workers>();
     if (!environment_.now) environment_.now = systemNow;
     if (!environment_.openPage) {
         environment_.openPage = [](const URL& url) { static_cast<void>(openWebPage(url)); };
@@ -112,7 +113,7 @@ void SettingsView::buildPage() {
             break;
         case Tab::sync: content = new SyncTab(model_, lastSyncAt_, environment_.now); break;
         case Tab::general:
-            content = new GeneralTab(model_, environment_.standard,
+            content = new GeneralTab(model_, environment_.standard, *environment_.workers,
                                      GeneralTab::Hooks{environment_.confirm, environment_.relaunch});
             break;
         case Tab::about:

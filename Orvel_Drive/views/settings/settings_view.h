@@ -4,10 +4,12 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "Orvel_Drive/desktop/alerts.h"
 #include "Orvel_Drive/model/app_model_interface.h"
+#include "Orvel_Drive/model/workers.h"
 #include "common/http/url.h"
 #include "common/time/clock.h"
 #include "platform/bundle.h"
@@ -36,6 +38,9 @@ struct SettingsEnvironment {
     // the running program's.
     std::optional<Bundle> bundle;
     Clock now = systemNow;
+    // Where the choices are written: a locked, synced write that the GUI
+    // thread must not wait for. None: the settings have workers of their own.
+    std::shared_ptr<Workers> workers;
 };
 
 // The settings window's content: the tab bar and the account, sync, general

@@ -17,6 +17,7 @@
 #include "Orvel_Drive/SignIn/sign_in_error.h"
 #include "Orvel_Drive/notifications/notifier.h"
 #include "shared/transport/curl_transport.h"
+#include "tests/Orvel_Drive/lock_held_elsewhere.h"
 #include "tests/Orvel_Drive/model/model_fakes.h"
 #include "tests/support/fake_service/fake_drive_service.h"
 #include "tests/support/temp_folder.h"
@@ -72,6 +73,9 @@ protected:
     std::function<std::shared_ptr<SignInAttempt>()> nextSignIn;
     int signInsStarted = 0;
     RefreshLock::Seconds lockTimeout{10};
+    std::shared_ptr<Workers> workers = std::make_shared<Workers>();
+    std::shared_ptr<ModelObserver> notifier =
+        std::make_shared<Notifier>(std::nullopt, LocalizationTable{}, std::make_shared<test::FakeNotificationCenter>());
     std::unique_ptr<AppModel> model;
 
     AppModelDependencies dependencies() {
@@ -84,8 +88,8 @@ protected:
         deps.indexFile = indexFile;
         deps.refreshLockFile = lockFile;
         deps.signOutLockTimeout = lockTimeout;
-        deps.observer = std::make_shared<Notifier>(std::nullopt, LocalizationTable{},
-                                                   std::make_shared<test::FakeNotificationCenter>());
+        deps.observer = notifier;
+        deps.workers = workers;
         deps.makeSignIn = [this] {
             ++signInsStarted;
             return nextSignIn();
@@ -678,12 +682,39 @@ TEST_F(AppModelFinderTest, NothingOpensWhileTheDriveIsNotMounted) {
 TEST_F(AppModelTest, LaunchAtLoginShowsWhatTheDesktopReallyDid) {
     start();
     model->setLaunchesAtLogin(true);
+    settle();
     EXPECT_TRUE(model->launchesAtLogin());
     EXPECT_EQ(alerts->beeps, 0);
     loginItem->refuses = true;
     model->setLaunchesAtLogin(false);
+    settle();
     EXPECT_TRUE(model->launchesAtLogin());
     EXPECT_EQ(alerts->beeps, 1);
+    EXPECT_EQ(loginItem->changedOnGUIThread, 0) << "the entry is written (and synced) on a worker";
+}
+
+// The first sync is remembered in the application's preferences, which
+// another program may hold locked: the GUI thread never waits for that.
+TEST_F(AppModelTest, TheFirstSyncIsRememberedOffTheGUIThread) {
+    const Preferences standard = *Preferences::suite(folder / "prefs", "com.orvel.drive");
+    notifier =
+        std::make_shared<Notifier>(standard, LocalizationTable{}, std::make_shared<test::FakeNotificationCenter>(),
+                                   systemNow, [this](std::function<void()> job) { workers->post(std::move(job)); });
+    storage->save(issue());
+    start();
+    {
+        test::LockHeldElsewhere held(std::filesystem::path(standard.file()).replace_extension(".lock"));
+        shared.setLastSyncAt(systemNow());
+        model->refreshStatus();
+        ASSERT_TRUE(waitUntil([this] {
+            return std::holds_alternative<StatusCase::UpToDate>(model->status()) &&
+                   std::get<StatusCase::UpToDate>(model->status()).lastSyncAt;
+        }));
+        EXPECT_FALSE(held.outwaited()) << "the GUI thread waited for the preferences' lock";
+        EXPECT_FALSE(standard.contains(Notifier::firstSyncDoneKey));
+    }
+    settle();
+    EXPECT_EQ(standard.boolean(Notifier::firstSyncDoneKey), true);
 }
 
 TEST_F(AppModelTest, SettingsLinksOpenOurSyncTabAndTheDesktopsNotifications) {

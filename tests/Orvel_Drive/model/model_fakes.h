@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -76,13 +77,17 @@ private:
     mutable std::vector<std::filesystem::path> inspectedOnGUIThread_;
 };
 
+// The autostart entry; counts the changes asked on the GUI thread, where
+// writing the entry (fsync) must not happen.
 class FakeLoginItem final : public LoginItem {
 public:
     bool enabled = false;
     bool refuses = false;
+    std::atomic<int> changedOnGUIThread{0};
 
     bool isEnabled() const override { return enabled; }
     void setEnabled(bool value) override {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) ++changedOnGUIThread;
         if (refuses) throw std::runtime_error("refused");
         enabled = value;
     }
