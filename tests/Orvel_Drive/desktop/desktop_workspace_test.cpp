@@ -9,10 +9,12 @@
 #include <QDesktopServices>
 #include <QObject>
 #include <QStringList>
+#include <QThread>
 #include <QUrl>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Orvel_Drive/desktop/desktop_url_opener.h"
@@ -42,9 +44,14 @@ public:
     }
 
     std::vector<QUrl> urls;
+    // The thread each was handed over on.
+    std::vector<QThread*> threads;
 
 public slots:
-    void take(const QUrl& url) { urls.push_back(url); }
+    void take(const QUrl& url) {
+        urls.push_back(url);
+        threads.push_back(QThread::currentThread());
+    }
 };
 
 // org.freedesktop.FileManager1 on a connection of its own, answering
@@ -146,6 +153,26 @@ TEST(DesktopWorkspace, OpensOnlyWebPages) {
         ASSERT_EQ(handedOver.urls.size(), example.opens ? 2u : 0u) << example.text;
         for (const QUrl& handed : handedOver.urls) EXPECT_EQ(handed.toString().toStdString(), example.text);
     }
+}
+
+// The sign-in opens its page from a worker; the desktop's services belong to
+// the GUI thread.
+TEST(DesktopWorkspace, TheSignInPageIsHandedOverOnTheGUIThread) {
+    HandedOverURLs handedOver;
+    const URL page = *URL::parse("https://drive.orvel.example/oauth/authorize?state=s");
+    bool handed = false;
+    std::thread worker([&] { handed = DesktopUrlOpener().open(page); });
+    worker.join();
+    EXPECT_TRUE(handed);
+    ASSERT_TRUE(test::runEventsUntil([&] { return !handedOver.urls.empty(); }));
+    EXPECT_EQ(handedOver.urls[0].toString().toStdString(), page.text);
+    EXPECT_EQ(handedOver.threads[0], QThread::currentThread());
+
+    // What is no web page is refused at once, on any thread.
+    const URL other = *URL::parse("ftp://files.example/x");
+    std::thread refusing([&] { handed = DesktopUrlOpener().open(other); });
+    refusing.join();
+    EXPECT_FALSE(handed);
 }
 
 TEST(DesktopWorkspace, ChecksTheSchemeOfTheTextItHandsOver) {
