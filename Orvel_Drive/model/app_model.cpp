@@ -149,6 +149,7 @@ void AppModel::refreshStatus() {
 void AppModel::applyShared(const SharedSnapshot& snapshot) {
     problem_ = snapshot.problem;
     assign(paused_, snapshot.paused);
+    assign(lastSyncAt_, snapshot.lastSyncAt);
     Status old = status_;
     assign(status_, computeStatus(phase_, snapshot));
     assign(banners_, computeBanners(phase_, problem_, recents_, dismissed_, deps_.wallClock()));

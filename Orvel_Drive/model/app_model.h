@@ -57,6 +57,7 @@ public:
     [[nodiscard]] const std::optional<std::string>& signInError() const override { return signInError_; }
     [[nodiscard]] bool launchesAtLogin() const override { return launchesAtLogin_; }
     [[nodiscard]] bool paused() const override { return paused_; }
+    [[nodiscard]] const std::optional<Date>& lastSyncAt() const override { return lastSyncAt_; }
     [[nodiscard]] bool popoverVisible() const { return popoverVisible_; }
     // Why the drive's folder was not mounted at the last attempt; none when
     // it was (or no attempt was made).
@@ -157,6 +158,7 @@ private:
     bool launchesAtLogin_ = false;
     bool popoverVisible_ = false;
     bool paused_ = false;
+    std::optional<Date> lastSyncAt_;
     std::optional<MountProblem> mountProblem_;
 
     std::set<std::string, std::less<>> dismissed_;

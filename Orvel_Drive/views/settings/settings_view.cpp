@@ -53,10 +53,6 @@ SettingsView::SettingsView(AppModelInterface& model, SettingsEnvironment environ
             return MessageBoxAlerts([this] { return window(); }).confirm(question);
         };
     }
-    // Before any tab connects, so every tab sees the time of this very change.
-    connect(&model_, &AppModelInterface::changed, this, &SettingsView::noteStatus);
-    noteStatus();
-
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -111,7 +107,7 @@ void SettingsView::buildPage() {
                 if (auto page = URL::parse(appendingPath(base, "/settings"))) environment_.openPage(*page);
             });
             break;
-        case Tab::sync: content = new SyncTab(model_, lastSyncAt_, environment_.now); break;
+        case Tab::sync: content = new SyncTab(model_, environment_.now); break;
         case Tab::general:
             content = new GeneralTab(model_, environment_.standard, *environment_.workers,
                                      GeneralTab::Hooks{environment_.confirm, environment_.relaunch});
@@ -134,16 +130,6 @@ void SettingsView::buildPage() {
     scroll_->setWidget(content);
     // The scroll area paints its page; the window's background shows through.
     content->setAutoFillBackground(false);
-}
-
-void SettingsView::noteStatus() {
-    if (model_.phase() != Phase::signedIn) {
-        lastSyncAt_.reset();
-        return;
-    }
-    if (const auto* upToDate = std::get_if<StatusCase::UpToDate>(&model_.status())) {
-        lastSyncAt_ = upToDate->lastSyncAt;
-    }
 }
 
 }  // namespace orvel::app

@@ -68,17 +68,12 @@ public:
 
 private:
     void buildPage();
-    void noteStatus();
 
     AppModelInterface& model_;
     SettingsEnvironment environment_;
     Tab tab_;
     std::array<TabButton*, 4> buttons_{};
     QScrollArea* scroll_ = nullptr;
-    // The last sync time from the latest up-to-date status, so the sync tab
-    // keeps showing it while paused or transferring without reading the
-    // shared preferences on the GUI thread.
-    std::optional<Date> lastSyncAt_;
 };
 
 }  // namespace orvel::app

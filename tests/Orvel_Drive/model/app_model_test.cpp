@@ -181,6 +181,21 @@ TEST_F(AppModelTest, StartsSignedOutWithoutTokensOrWithAnUnreadableKeychain) {
     }
 }
 
+TEST_F(AppModelTest, TheStoredLastSyncIsReadWhateverTheStatus) {
+    storage->save(issue());
+    const Date lastSync = dateFromEpochMilliseconds(1'700'000'000'000);
+    shared.setLastSyncAt(lastSync);
+    ASSERT_TRUE(shared.setPaused(true));
+    shared.setProblem(Problem::quota);
+    start();
+    EXPECT_EQ(model->status(), Status(StatusCase::Paused{}));
+    EXPECT_EQ(model->lastSyncAt(), lastSync);
+
+    model->signOut();
+    settle();
+    EXPECT_EQ(model->lastSyncAt(), std::nullopt);
+}
+
 TEST_F(AppModelTest, StartWhilePausedDisconnectsTheDomainAfterAddingIt) {
     storage->save(issue());
     ASSERT_TRUE(shared.setPaused(true));
