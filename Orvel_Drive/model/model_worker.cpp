@@ -67,6 +67,14 @@ std::optional<MountProblem> ModelWorker::registerDomain() const {
         disconnectDomain();
         return std::nullopt;
     }
+    // Added again, the domain keeps a disconnection of before: a sign-in
+    // made while paused clears the pause, and the domain must follow.
+    if (std::optional<fp::DomainManager> domain = manager()) {
+        try {
+            if (!domain->isConnected()) domain->reconnect();
+        } catch (const std::exception&) {
+        }
+    }
     return startMount();
 }
 

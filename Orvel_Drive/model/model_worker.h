@@ -60,8 +60,8 @@ public:
 
     // The domain's manager; none when the system has none.
     [[nodiscard]] std::optional<fp::DomainManager> manager() const;
-    // Adds the domain, then disconnects it while sync is paused, else starts
-    // its mount. Why the mount was not started, if so.
+    // Adds the domain, then disconnects it while sync is paused, else
+    // connects it and starts its mount. Why the mount was not started, if so.
     [[nodiscard]] std::optional<MountProblem> registerDomain() const;
     void disconnectDomain() const;
     // Clears the pause: reconnects the domain and starts its mount, which was

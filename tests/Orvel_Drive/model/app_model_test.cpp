@@ -291,6 +291,25 @@ TEST_F(AppModelTest, SignInSavesTheTokensAddsTheDomainAndFetchesUsageAtOnce) {
     EXPECT_EQ(usageRequests(), 2u);  // no five-minute wait after a new sign-in
 }
 
+// A sign-in clears the shared status, the pause with it: the domain must
+// then be connected, as the popover says, or nothing syncs.
+TEST_F(AppModelTest, ASignInWhilePausedResumesTheDomainItShowsResumed) {
+    storage->save(issue());
+    shared.setEmail("user@example.com");
+    start();
+    model->togglePause();
+    settle();
+    ASSERT_FALSE(domain()->isConnected());
+    mounts->setRunning(false);  // the paused mount ended
+
+    signInAs("user@example.com", issue());
+    EXPECT_FALSE(shared.paused());
+    EXPECT_FALSE(model->paused());
+    EXPECT_EQ(model->status(), Status(StatusCase::UpToDate{}));
+    EXPECT_TRUE(domain()->isConnected());
+    EXPECT_EQ(mounts->launched().size(), 2u) << "mounted again";
+}
+
 TEST_F(AppModelTest, FailedSignInsEndAsBeforeWithTheirText) {
     struct Case {
         const char* name;
