@@ -26,6 +26,7 @@ constexpr std::chrono::seconds usageInterval{300};
 
 struct AppModel::SignInOutcome {
     std::optional<SignInFlow::Result> result;
+    KeptSignIn kept;
     bool cancelled = false;
     std::string error;
 };
@@ -263,10 +264,13 @@ void AppModel::signIn() {
     std::shared_ptr<SignInAttempt> attempt = deps_.makeSignIn();
     signInAttempt_ = attempt;
     runNetwork(
-        [attempt, texts = deps_.texts] {
+        [attempt, worker = worker_, texts = deps_.texts, previousEmail = email_] {
             auto outcome = std::make_shared<SignInOutcome>();
             try {
-                outcome->result = attempt->run();
+                // Saved before the browser says the drive is connected.
+                outcome->result = attempt->run([&](const SignInFlow::Result& result) {
+                    outcome->kept = worker->keepSignIn(result.tokens, result.email, previousEmail);
+                });
             } catch (const SignInError& error) {
                 outcome->cancelled = error.kind() == SignInError::Kind::cancelled;
                 if (!outcome->cancelled) outcome->error = error.description(texts);
@@ -282,74 +286,44 @@ void AppModel::signIn() {
 }
 
 void AppModel::finishSignIn(std::shared_ptr<SignInAttempt> attempt, std::shared_ptr<SignInOutcome> outcome) {
-    struct Saved {
-        bool saved = false;
-        bool stillSignedIn = false;  // when not saved: tokens of before are still stored
-        std::string error;
-        std::optional<Tokens> oldTokens;
-        std::optional<std::filesystem::path> preserved;
-        std::optional<MountProblem> mountProblem;
-    };
-    auto failed = [this, attempt](bool stillSignedIn, std::optional<std::string> error) {
-        // A failed new sign-in keeps the session that was there before.
-        assign(phase_, stillSignedIn ? Phase::signedIn : Phase::signedOut);
-        if (error) assign(signInError_, std::move(error));
-        if (signInAttempt_ == attempt) signInAttempt_.reset();
-        refreshStatus();
-    };
     if (!outcome->result) {
         runLocal([worker = worker_] { return worker->hasStoredTokens(); },
-                 [failed, outcome](bool stored) {
-                     failed(stored, outcome->cancelled ? std::nullopt : std::optional<std::string>(outcome->error));
+                 [this, attempt, outcome](bool stored) {
+                     // A failed new sign-in keeps the session that was there before.
+                     assign(phase_, stored ? Phase::signedIn : Phase::signedOut);
+                     if (!outcome->cancelled) assign(signInError_, std::optional<std::string>(outcome->error));
+                     if (signInAttempt_ == attempt) signInAttempt_.reset();
+                     refreshStatus();
                  });
         return;
     }
     const SignInFlow::Result result = *outcome->result;
-    // Two accounts' items must never mix in one index and domain.
-    const bool switching = email_ && result.email && *email_ != *result.email;
     runLocal(
-        [this, worker = worker_, result, switching] {
-            Saved saved;
-            if (switching) {
-                saved.oldTokens = worker->storedTokens();
-                saved.preserved = worker->removeAccountLocally();
-            }
-            try {
-                deps_.storage->save(result.tokens);
-            } catch (const std::exception& error) {
-                saved.error = error.what();
-                saved.stillSignedIn = worker->hasStoredTokens();
-                return saved;
-            }
-            saved.saved = true;
+        [worker = worker_, email = result.email] {
             worker->shared().reset();
-            worker->shared().setEmail(result.email ? std::optional<std::string_view>(*result.email) : std::nullopt);
-            saved.mountProblem = worker->registerDomain();
+            worker->shared().setEmail(email ? std::optional<std::string_view>(*email) : std::nullopt);
+            std::optional<MountProblem> mountProblem = worker->registerDomain();
             worker->signalSignedIn();
-            return saved;
+            return mountProblem;
         },
-        [this, attempt, result, switching, failed](const Saved& saved) {
-            if (!saved.saved) {
-                failed(saved.stillSignedIn, saved.error);
-                return;
-            }
+        [this, attempt, result, kept = outcome->kept](std::optional<MountProblem> mountProblem) {
             ++generation_;
-            if (saved.preserved) selectPaths({*saved.preserved});
-            if (switching) {
+            if (kept.preserved) selectPaths({*kept.preserved});
+            if (kept.switchedAccount) {
                 assign(usage_, {});
                 assign(recents_, {});
                 assign(counts_, {});
             }
             assign(email_, result.email);
-            assign(mountProblem_, saved.mountProblem);
+            assign(mountProblem_, mountProblem);
             assign(phase_, Phase::signedIn);
             // The desktop asks no permission for notifications: nothing to request.
             lastUsageAt_.reset();
             tick();
             if (signInAttempt_ == attempt) signInAttempt_.reset();
             refreshStatus();
-            if (saved.oldTokens && saved.oldTokens->accessToken != result.tokens.accessToken) {
-                revoke(*saved.oldTokens);
+            if (kept.previousTokens && kept.previousTokens->accessToken != result.tokens.accessToken) {
+                revoke(*kept.previousTokens);
             }
         });
 }

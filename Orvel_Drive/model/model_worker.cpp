@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "Orvel_Drive/SignIn/sign_in_error.h"
 #include "core/auth/file_refresh_lock.h"
 #include "core/auth/oauth_client.h"
 #include "core/auth/token_manager.h"
@@ -192,6 +193,23 @@ std::optional<std::filesystem::path> ModelWorker::removeAccountLocally() const {
     deps_.shared.reset();
     deps_.shared.setEmail(std::nullopt);
     return preserved;
+}
+
+KeptSignIn ModelWorker::keepSignIn(const Tokens& tokens, const std::optional<std::string>& email,
+                                   const std::optional<std::string>& previousEmail) const {
+    KeptSignIn kept;
+    kept.switchedAccount = previousEmail && email && *previousEmail != *email;
+    if (kept.switchedAccount) {
+        kept.previousTokens = storedTokens();
+        kept.preserved = removeAccountLocally();
+    }
+    try {
+        deps_.storage->save(tokens);
+    } catch (const std::exception&) {
+        // The keychain's own text is a status code; the user reads what happened.
+        throw SignInError::notSaved();
+    }
+    return kept;
 }
 
 void ModelWorker::revoke(const Tokens& tokens) const {

@@ -44,6 +44,16 @@ struct WorkerDependencies {
     std::filesystem::path mountPoint;
 };
 
+// What keeping a new sign-in did to the account signed in before.
+struct KeptSignIn {
+    // Another account was signed in: its local state went first.
+    bool switchedAccount = false;
+    // Its tokens, to revoke once the new ones are in place.
+    std::optional<Tokens> previousTokens;
+    // Where its changes not yet sent were kept, if anywhere.
+    std::optional<std::filesystem::path> preserved;
+};
+
 // The model's steps that wait on files, locks, the keychain or the network,
 // and so never run on the GUI thread. Free of Qt; every call blocks, absorbs
 // the failures the model does not show and may come from any worker thread.
@@ -82,6 +92,12 @@ public:
     // domain (keeping unsent changes), the index file, the shared status and
     // the e-mail. The folder of the changes kept, if any.
     [[nodiscard]] std::optional<std::filesystem::path> removeAccountLocally() const;
+    // Keeps a new sign-in: when it is another account than `previousEmail`,
+    // first removes the old account's local state (two accounts' items never
+    // mix), then saves the tokens. Throws SignInError::notSaved when they
+    // cannot be saved (no keyring, or its prompt cancelled).
+    [[nodiscard]] KeptSignIn keepSignIn(const Tokens& tokens, const std::optional<std::string>& email,
+                                        const std::optional<std::string>& previousEmail) const;
     // Asks the authorization server to forget `tokens`; nothing when it
     // cannot be found.
     void revoke(const Tokens& tokens) const;

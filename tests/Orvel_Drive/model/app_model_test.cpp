@@ -325,7 +325,8 @@ TEST_F(AppModelTest, FailedSignInsEndAsBeforeWithTheirText) {
     const Case cases[] = {
         {"cancelled", false, nullptr, false, Phase::signedOut, std::nullopt},
         {"denied", false, denied, false, Phase::signedOut, "Access was refused"},
-        {"tokens not saved", false, succeeds, true, Phase::signedOut, "keychain refused"},
+        // The browser hears of it, and the user reads why in words of theirs.
+        {"tokens not saved", false, succeeds, true, Phase::signedOut, "signin.notSaved"},
         {"new sign-in denied keeps the session", true, denied, false, Phase::signedIn, "Access was refused"},
         {"new sign-in cancelled keeps the session", true, nullptr, false, Phase::signedIn, std::nullopt},
     };
@@ -354,6 +355,7 @@ TEST_F(AppModelTest, FailedSignInsEndAsBeforeWithTheirText) {
         EXPECT_EQ(model->phase(), c.expectedPhase);
         EXPECT_EQ(model->signInError(), c.expectedError);
         EXPECT_EQ(domain().has_value(), c.storedBefore);
+        EXPECT_EQ(attempt->notKept(), c.saveFails);
     }
 }
 

@@ -216,8 +216,19 @@ public:
     // Waits for `cancel`, then fails as cancelled.
     static std::shared_ptr<ScriptedSignIn> waitingForCancel() { return std::make_shared<ScriptedSignIn>(nullptr); }
 
-    SignInFlow::Result run() override {
-        if (outcome_) return outcome_();
+    SignInFlow::Result run(const SignInFlow::Keep& keep) override {
+        if (outcome_) {
+            SignInFlow::Result result = outcome_();
+            try {
+                if (keep) keep(result);
+            } catch (...) {
+                // The browser is shown the failure page.
+                std::lock_guard lock(mutex_);
+                notKept_ = true;
+                throw;
+            }
+            return result;
+        }
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return cancelled_; });
         throw SignInError::cancelled();
@@ -230,12 +241,18 @@ public:
     std::optional<URL> authorizeURL() const override {
         return URL::parse("https://auth.example.com/authorize?state=s");
     }
+    // Whether the model could not keep the sign-in it was handed.
+    bool notKept() {
+        std::lock_guard lock(mutex_);
+        return notKept_;
+    }
 
 private:
     Outcome outcome_;
     std::mutex mutex_;
     std::condition_variable changed_;
     bool cancelled_ = false;
+    bool notKept_ = false;
 };
 
 }  // namespace orvel::app::test
