@@ -35,10 +35,10 @@ using orvel::app::PopoverView;
 using orvel::app::SettingsEnvironment;
 using orvel::app::SettingsView;
 using orvel::app::test::FakeAppModel;
+using orvel::app::test::screens::onboardingStates;
 using orvel::app::test::screens::popoverStates;
 using orvel::app::test::screens::signedIn;
 using orvel::app::test::screens::signedOut;
-using orvel::app::test::screens::signingIn;
 using orvel::app::test::screens::State;
 
 class Writer {
@@ -127,17 +127,7 @@ int main(int argc, char** argv) {
         writer.write(window, "settings-account-signedOut");
     }
 
-    const std::vector<State> onboardingSteps{
-        {"welcome", signedOut},
-        {"waiting", signingIn},
-        {"signInError",
-         [](FakeAppModel& model) {
-             signedOut(model);
-             model.signInErrorValue = "The sign-in page could not be opened in a browser.";
-         }},
-        {"done", signedIn},
-    };
-    for (const State& step : onboardingSteps) {
+    for (const State& step : onboardingStates()) {
         FakeAppModel model;
         signedOut(model);
         OnboardingWindow onboarding;

@@ -143,4 +143,19 @@ inline std::vector<State> popoverStates() {
     return states;
 }
 
+// The onboarding window follows the model from the welcome step on: each
+// state is set after the window was shown signed out.
+inline std::vector<State> onboardingStates() {
+    return {
+        {"welcome", signedOut},
+        {"waiting", signingIn},
+        {"signInError",
+         [](FakeAppModel& model) {
+             signedOut(model);
+             model.signInErrorValue = "The sign-in page could not be opened in a browser.";
+         }},
+        {"done", signedIn},
+    };
+}
+
 }  // namespace orvel::app::test::screens

@@ -3,16 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "Orvel_Drive/views/popover/popover_view.h"
 #include "platform/localization.h"
+#include "tests/Orvel_Drive/views/in_each_language.h"
 #include "tests/Orvel_Drive/views/screen_states.h"
-#include "tests/support/child_process.h"
-#include "tests/support/scoped_environment.h"
-#include "tests/support/temp_folder.h"
 
 namespace orvel::app {
 namespace {
@@ -50,19 +46,7 @@ TEST(PopoverWidthTest, NoWidgetPassesTheRightEdgeInThisLanguage) {
 }
 
 TEST(PopoverWidthTest, NoWidgetPassesTheRightEdgeInAnyLanguage) {
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-    for (const char* language : {"ru", "az", "en"}) {
-        SCOPED_TRACE(language);
-        // Preferences of its own: a language stored there would win.
-        orvel::test::TempFolder preferences;
-        orvel::test::ScopedEnvironment environment;
-        environment.set("LANGUAGE", language);
-        environment.set("XDG_CONFIG_HOME", preferences.path().string());
-        const orvel::test::ProcessResult run =
-            orvel::test::runProcess(self, {"--gtest_filter=PopoverWidthTest.NoWidgetPassesTheRightEdgeInThisLanguage"});
-        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-        EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
-    }
+    test::runInEachLanguage("PopoverWidthTest.NoWidgetPassesTheRightEdgeInThisLanguage");
 }
 
 }  // namespace
