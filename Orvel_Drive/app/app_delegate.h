@@ -21,7 +21,8 @@ namespace orvel::app {
 struct DelegateModel {
     AppModelInterface& view;
     // Loads the account and starts the timers; run once. `accountKnown` runs
-    // once the stored account has been read (later: it is read off the GUI thread).
+    // once the stored account has been read, which the real model does off
+    // the GUI thread, after `start` has returned.
     std::function<void(std::function<void()> accountKnown)> start;
     // Showing the popover refreshes the status, recents and usage.
     std::function<void(bool visible)> setPopoverVisible;
