@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
-#include <optional>
-#include <string>
 
 #include "Orvel_Drive/app/app_delegate.h"
 #include "Orvel_Drive/model/app_model.h"
@@ -25,6 +24,7 @@ using namespace std::chrono_literals;
 class AppDelegateWithModelTest : public ::testing::Test {
 protected:
     void launch(bool signedIn, bool tray) {
+        std::filesystem::remove_all(folder / "container");
         auto storage = std::make_shared<test::FakeTokenStorage>();
         if (signedIn) storage->save(Tokens{"access", "refresh", 4e9, "client", "drive"});
         AppModelDependencies deps;

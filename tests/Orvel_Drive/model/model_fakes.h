@@ -27,12 +27,12 @@
 // Stand-ins for what the model reaches, recording what it asked.
 namespace orvel::app::test {
 
-// What the model asked of the desktop, and on which thread it asked: files
-// are only inspected off the GUI thread. Inspected on a worker, the rest on
-// the GUI thread.
+// What the model asked of the desktop, and on which thread: a file is
+// inspected on a worker, everything else is asked on the GUI thread.
 class FakeWorkspace final : public Workspace {
 public:
     std::vector<std::filesystem::path> opened;
+    std::vector<std::filesystem::path> openedOffGUIThread;
     std::vector<std::vector<std::filesystem::path>> selected;
     std::set<std::filesystem::path> refused;  // paths that could run code
     int notificationSettingsOpened = 0;
@@ -49,7 +49,6 @@ public:
         if (!isGUIThread()) openedOffGUIThread.push_back(file.path);
         return true;
     }
-    std::vector<std::filesystem::path> openedOffGUIThread;
     std::vector<std::filesystem::path> inspected() const {
         std::lock_guard lock(mutex_);
         return inspected_;
