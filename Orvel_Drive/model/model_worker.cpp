@@ -70,50 +70,40 @@ std::optional<MountProblem> ModelWorker::registerDomain() const {
     }
     // Added again, the domain keeps a disconnection of before: a sign-in
     // made while paused clears the pause, and the domain must follow.
-    if (std::optional<fp::DomainManager> domain = manager()) {
-        try {
-            if (!domain->isConnected()) domain->reconnect();
-        } catch (const std::exception&) {
-        }
-    }
+    onDomain([](const fp::DomainManager& domain) {
+        if (!domain.isConnected()) domain.reconnect();
+    });
     return startMount();
 }
 
-void ModelWorker::disconnectDomain() const {
+bool ModelWorker::onDomain(const std::function<void(const fp::DomainManager&)>& step) const {
     std::optional<fp::DomainManager> domain = manager();
-    if (!domain) return;
+    if (!domain) return false;
     try {
-        domain->disconnect(pauseReason_, fp::DisconnectOption::temporary);
+        step(*domain);
     } catch (const std::exception&) {
     }
+    return true;
+}
+
+void ModelWorker::disconnectDomain() const {
+    onDomain(
+        [this](const fp::DomainManager& domain) { domain.disconnect(pauseReason_, fp::DisconnectOption::temporary); });
 }
 
 std::optional<MountProblem> ModelWorker::resumeDomain() const {
-    std::optional<fp::DomainManager> domain = manager();
-    if (!domain) return std::nullopt;
-    try {
-        domain->reconnect();
-    } catch (const std::exception&) {
-    }
+    if (!onDomain([](const fp::DomainManager& domain) { domain.reconnect(); })) return std::nullopt;
     return startMount();
 }
 
 void ModelWorker::signalWorkingSet() const {
-    std::optional<fp::DomainManager> domain = manager();
-    if (!domain) return;
-    try {
-        domain->signalEnumerator(fp::workingSetContainer);
-    } catch (const std::exception&) {
-    }
+    onDomain([](const fp::DomainManager& domain) { domain.signalEnumerator(fp::workingSetContainer); });
 }
 
 void ModelWorker::signalSignedIn() const {
-    std::optional<fp::DomainManager> domain = manager();
-    if (!domain) return;
-    try {
-        domain->signalErrorResolved(fp::Error::fileProvider(fp::FileProviderCode::notAuthenticated));
-    } catch (const std::exception&) {
-    }
+    onDomain([](const fp::DomainManager& domain) {
+        domain.signalErrorResolved(fp::Error::fileProvider(fp::FileProviderCode::notAuthenticated));
+    });
 }
 
 std::optional<std::filesystem::path> ModelWorker::userVisibleURL(const std::string& identifier) const {

@@ -103,6 +103,9 @@ public:
     void revoke(const Tokens& tokens) const;
 
 private:
+    // Runs `step` on the domain's manager, absorbing its failure as every
+    // domain call of the model does; false when there is no manager.
+    bool onDomain(const std::function<void(const fp::DomainManager&)>& step) const;
     // Starts the mount unless one runs; a paused domain is not mounted (its
     // program refuses it).
     [[nodiscard]] std::optional<MountProblem> startMount() const;
