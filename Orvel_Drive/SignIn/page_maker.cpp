@@ -44,6 +44,7 @@ PageMaker PageMaker::make(const Bundle& bundle, const LocalizationTable& texts,
             .footer = texts.text("browser.footer"),
         },
         logoDataURL(bundle),
+        texts.text("signin.notSaved"),
     };
 }
 

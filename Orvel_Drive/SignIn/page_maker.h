@@ -13,6 +13,9 @@ namespace orvel::app {
 struct PageMaker {
     BrowserPageText text;
     std::string logo;  // "data:image/png;base64,..." of the bundle's logo, or empty
+    // The failure page's reason when the application could not keep the
+    // sign-in: the text of "signin.notSaved".
+    std::string notSaved;
 
     // The page language is the first two letters of the first preferred
     // language ("ru" without one); the texts come from `texts`, the logo from

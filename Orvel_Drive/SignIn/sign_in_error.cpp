@@ -10,6 +10,7 @@ std::string_view rawValue(SignInError::Kind kind) noexcept {
         case SignInError::Kind::timedOut: return "timedOut";
         case SignInError::Kind::insecurePage: return "insecurePage";
         case SignInError::Kind::browser: return "browser";
+        case SignInError::Kind::notSaved: return "notSaved";
     }
     return "unknown";
 }
@@ -23,6 +24,7 @@ std::string SignInError::description(const LocalizationTable& texts) const {
         case Kind::timedOut: return texts.text("signin.timedOut");
         case Kind::insecurePage: return texts.text("signin.insecurePage");
         case Kind::browser: return texts.text("signin.browser");
+        case Kind::notSaved: return texts.text("signin.notSaved");
     }
     return texts.text("browser.generic");
 }
@@ -35,6 +37,7 @@ const char* SignInError::what() const noexcept {
         case Kind::timedOut: return "sign-in error: timedOut";
         case Kind::insecurePage: return "sign-in error: insecurePage";
         case Kind::browser: return "sign-in error: browser";
+        case Kind::notSaved: return "sign-in error: notSaved";
     }
     return "sign-in error";
 }

@@ -23,6 +23,9 @@ public:
         insecurePage,
         // No browser took the authorization page.
         browser,
+        // The new sign-in could not be kept on this computer (the keyring
+        // was unavailable or its prompt was cancelled).
+        notSaved,
     };
 
     // The authorization server refused; `text` is its description, if any.
@@ -35,13 +38,14 @@ public:
     [[nodiscard]] static SignInError timedOut() { return SignInError(Kind::timedOut, std::nullopt); }
     [[nodiscard]] static SignInError insecurePage() { return SignInError(Kind::insecurePage, std::nullopt); }
     [[nodiscard]] static SignInError browser() { return SignInError(Kind::browser, std::nullopt); }
+    [[nodiscard]] static SignInError notSaved() { return SignInError(Kind::notSaved, std::nullopt); }
 
     [[nodiscard]] Kind kind() const noexcept { return kind_; }
     [[nodiscard]] const std::optional<std::string>& text() const noexcept { return text_; }
 
     // What the user reads: the carried text, else the localised text of
     // "browser.denied", "signin.cancelled", "signin.timedOut",
-    // "signin.insecurePage" or "signin.browser".
+    // "signin.insecurePage", "signin.browser" or "signin.notSaved".
     [[nodiscard]] std::string description(const LocalizationTable& texts) const;
 
     // The case alone, never the carried text.

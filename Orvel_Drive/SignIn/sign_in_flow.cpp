@@ -49,7 +49,7 @@ SignInFlow::SignInFlow(Settings settings) : state_(std::make_unique<State>()) {
 
 SignInFlow::~SignInFlow() = default;
 
-SignInFlow::Result SignInFlow::run() {
+SignInFlow::Result SignInFlow::run(const Keep& keep) {
     const Settings& settings = state_->settings;
     const OAuthClient oauth(settings.transport, settings.issuer);
     const ServerMetadata meta = oauth.discover();
@@ -97,9 +97,21 @@ SignInFlow::Result SignInFlow::run() {
     }
 
     EmailLookup lookup = lookUpEmail(tokens, settings.transport, settings.issuer, meta, settings.emailTimeout);
-    listener->respond(BrowserPage::success(settings.pages.text, lookup.email, settings.pages.logo), 200);
+    Result result{std::move(lookup.tokens), std::move(lookup.email)};
+    if (keep) {
+        // The page says "connected" only once the sign-in really is.
+        try {
+            keep(result);
+        } catch (...) {
+            listener->respond(BrowserPage::failure(settings.pages.text, settings.pages.notSaved, settings.pages.logo),
+                              500);
+            static_cast<void>(listener->waitUntilAnswered(settings.failurePageTime));
+            throw;
+        }
+    }
+    listener->respond(BrowserPage::success(settings.pages.text, result.email, settings.pages.logo), 200);
     static_cast<void>(listener->waitUntilAnswered(settings.successPageTime));
-    return Result{std::move(lookup.tokens), std::move(lookup.email)};
+    return result;
 }
 
 void SignInFlow::cancel() {

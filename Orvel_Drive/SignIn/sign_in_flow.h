@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,12 +50,18 @@ public:
     SignInFlow(const SignInFlow&) = delete;
     SignInFlow& operator=(const SignInFlow&) = delete;
 
+    // Keeps a new sign-in (the application saves its tokens); throws when it
+    // cannot.
+    using Keep = std::function<void(const Result&)>;
+
     // Runs the sign-in once; blocks (run it off the GUI thread). The tokens
     // returned are those the e-mail lookup ended with: it may have refreshed
-    // them, spending the refresh token granted with the code. Throws
-    // SignInError, the OAuth client's errors or the transport's; the
-    // listener is stopped on every way out.
-    [[nodiscard]] Result run();
+    // them, spending the refresh token granted with the code. `keep` runs
+    // before the browser is told that the drive is connected; what it throws
+    // shows the browser the failure page (with the text of "notSaved") and
+    // is thrown on. Throws SignInError, the OAuth client's errors or the
+    // transport's; the listener is stopped on every way out.
+    [[nodiscard]] Result run(const Keep& keep = {});
     // Ends a running wait for the browser as cancelled; from any thread. A
     // cancel before the wait ends the flow before the browser is opened;
     // once the code has arrived the flow runs to its end.

@@ -42,8 +42,23 @@ void AppDelegate::start() {
             [this] { updateStatusIcon(model_.view.phase(), model_.view.status()); });
     updateStatusIcon(model_.view.phase(), model_.view.status());
 
-    if (model_.start) model_.start();
-    if (model_.view.phase() == Phase::signedOut) onboarding_.show(model_.view);
+    if (!model_.start) {
+        accountKnown();
+        return;
+    }
+    // The phase says "signed out" until the model has read the keychain.
+    model_.start([self = QPointer<AppDelegate>(this)] {
+        if (self) self->accountKnown();
+    });
+}
+
+void AppDelegate::accountKnown() {
+    // The onboarding greets a user who is not signed in; without a tray it
+    // is the one window shown, not a second one with another sign-in button.
+    if (model_.view.phase() == Phase::signedOut) {
+        onboarding_.show(model_.view);
+        return;
+    }
     // Without a tray nothing else would show that the application runs.
     if (!statusItemShown_) showPopover();
 }

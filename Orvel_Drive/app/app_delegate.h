@@ -20,8 +20,10 @@ namespace orvel::app {
 // What the delegate does to the model beyond what the windows see of it.
 struct DelegateModel {
     AppModelInterface& view;
-    // Loads the account and starts the timers; run once.
-    std::function<void()> start;
+    // Loads the account and starts the timers; run once. `accountKnown` runs
+    // once the stored account has been read, which the real model does off
+    // the GUI thread, after `start` has returned.
+    std::function<void(std::function<void()> accountKnown)> start;
     // Showing the popover refreshes the status, recents and usage.
     std::function<void(bool visible)> setPopoverVisible;
 };
@@ -45,8 +47,9 @@ public:
     AppDelegate& operator=(const AppDelegate&) = delete;
 
     // The start-up sequence: status item (or, without a tray, the popover as
-    // a window), the watch on the status symbol, the model's start, and the
-    // onboarding window when nobody is signed in.
+    // a window), the watch on the status symbol and the model's start; once
+    // the account is known, the onboarding window when nobody is signed in,
+    // else, without a tray, the popover window.
     void start();
     // Another launch of the application: shows the popover, also when it
     // is already shown.
@@ -71,6 +74,7 @@ public:
     [[nodiscard]] QWidget* frontWindow() const;
 
 private:
+    void accountKnown();
     void makePopover(PopoverWindow::Mode mode);
     // Where the popover goes; none leaves it where it is.
     [[nodiscard]] std::optional<QPoint> popoverPlace();

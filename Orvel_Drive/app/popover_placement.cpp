@@ -25,8 +25,12 @@ QPoint popoverPosition(const QRect& anchor, const QPoint& cursor, const QSize& s
     } else {
         corner = {cursor.x() - size.width() / 2, cursor.y() + gap};
     }
-    return {clampedInto(corner.x(), size.width(), screen.left(), screen.width()),
-            clampedInto(corner.y(), size.height(), screen.top(), screen.height())};
+    return keptOnScreen(QRect(corner, size), screen);
+}
+
+QPoint keptOnScreen(const QRect& frame, const QRect& screen) {
+    return {clampedInto(frame.left(), frame.width(), screen.left(), screen.width()),
+            clampedInto(frame.top(), frame.height(), screen.top(), screen.height())};
 }
 
 }  // namespace orvel::app

@@ -12,4 +12,9 @@ namespace orvel::app {
 // Always kept inside `screen`.
 [[nodiscard]] QPoint popoverPosition(const QRect& anchor, const QPoint& cursor, const QSize& size, const QRect& screen);
 
+// Where a window with the frame `frame` goes to lie inside `screen`, moved
+// no further than needed; one larger than the screen keeps its top and left
+// edges visible.
+[[nodiscard]] QPoint keptOnScreen(const QRect& frame, const QRect& screen);
+
 }  // namespace orvel::app

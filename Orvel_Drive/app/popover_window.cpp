@@ -1,7 +1,10 @@
 #include "Orvel_Drive/app/popover_window.h"
 
 #include <QEvent>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include "Orvel_Drive/app/popover_placement.h"
 
 namespace orvel::app {
 
@@ -38,6 +41,16 @@ bool PopoverWindow::refusesShow() const {
 bool PopoverWindow::event(QEvent* event) {
     if (mode_ == Mode::popover && event->type() == QEvent::WindowDeactivate && isVisible()) hide();
     return QWidget::event(event);
+}
+
+void PopoverWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Grown with its content (the signed-in panel is taller than the sign-in
+    // one): whatever would leave the screen comes back onto it.
+    if (!isVisible() || screen() == nullptr) return;
+    const QRect frame = frameGeometry();
+    const QPoint kept = keptOnScreen(frame, screen()->availableGeometry());
+    if (kept != frame.topLeft()) move(kept);
 }
 
 void PopoverWindow::hideEvent(QHideEvent* event) {

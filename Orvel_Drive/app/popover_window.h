@@ -12,7 +12,8 @@ namespace orvel::app {
 // The window around the popover's content. As a popover it is a frameless
 // tool window that hides once it loses activation, like a menu; where the
 // desktop has no tray it is an ordinary window that stays until closed.
-// Closing or hiding it never ends the application.
+// Closing or hiding it never ends the application. It follows the size of
+// its content and stays on the screen as it grows.
 class PopoverWindow : public QWidget {
     Q_OBJECT
 
@@ -44,6 +45,7 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     Mode mode_;

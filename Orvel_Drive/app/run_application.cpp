@@ -13,6 +13,7 @@
 #include "Orvel_Drive/app/app_delegate.h"
 #include "Orvel_Drive/app/notification_routes.h"
 #include "Orvel_Drive/app/single_instance.h"
+#include "Orvel_Drive/app/standard_dependencies.h"
 #include "Orvel_Drive/app/tray_status_item.h"
 #include "Orvel_Drive/desktop/autostart_login_item.h"
 #include "Orvel_Drive/desktop/desktop_url_opener.h"
@@ -20,7 +21,6 @@
 #include "Orvel_Drive/desktop/logind_wake_watcher.h"
 #include "Orvel_Drive/desktop/message_box_alerts.h"
 #include "Orvel_Drive/model/app_model.h"
-#include "Orvel_Drive/model/standard_dependencies.h"
 #include "Orvel_Drive/notifications/freedesktop_notification_center.h"
 #include "Orvel_Drive/views/components/symbol.h"
 #include "shared/config/configuration.h"
@@ -83,24 +83,27 @@ int runApplication(int argc, char** argv) {
             QDBusConnection::sessionBus(), FreedesktopNotificationOptions::application(LocalizationTable::current())),
         .browser = std::make_shared<DesktopUrlOpener>(),
     };
-    AppModelDependencies dependencies = standardDependencies(std::move(desktop));
+    StandardDependencies dependencies = standardDependencies(std::move(desktop));
     const std::shared_ptr<Notifier> notifier = dependencies.notifier;
-    const URL service = dependencies.baseURL;
-    AppModel model(std::move(dependencies));
+    const URL service = dependencies.model.baseURL;
+    const std::shared_ptr<Workers> workers = dependencies.model.workers;
+    AppModel model(std::move(dependencies.model));
 
-    AppDelegate delegate(DelegateModel{
-                             .view = model,
-                             .start = [&model] { model.start(); },
-                             .setPopoverVisible = [&model](bool visible) { model.setPopoverVisible(visible); },
-                         },
-                         AppDelegate::Parts{
-                             .statusItem = std::make_unique<TrayStatusItem>(),
-                             .settings =
-                                 SettingsEnvironment{
-                                     .standard = Preferences::suite(applicationBundleIdentifier),
-                                     .relaunch = [] { static_cast<void>(relaunchApplication()); },
-                                 },
-                         });
+    AppDelegate delegate(
+        DelegateModel{
+            .view = model,
+            .start = [&model](std::function<void()> accountKnown) { model.start(std::move(accountKnown)); },
+            .setPopoverVisible = [&model](bool visible) { model.setPopoverVisible(visible); },
+        },
+        AppDelegate::Parts{
+            .statusItem = std::make_unique<TrayStatusItem>(),
+            .settings =
+                SettingsEnvironment{
+                    .standard = Preferences::suite(applicationBundleIdentifier),
+                    .relaunch = [] { static_cast<void>(relaunchApplication()); },
+                    .workers = workers,
+                },
+        });
     *frontWindow = &delegate;
     model.showSyncSettings = [&delegate] { delegate.openSyncSettings(); };
     if (notifier) {

@@ -44,9 +44,13 @@ DesktopWorkspace::DesktopWorkspace(QDBusConnection sessionBus)
 
 DesktopWorkspace::~DesktopWorkspace() = default;
 
-bool DesktopWorkspace::open(const std::filesystem::path& path) {
-    if (couldRunCode(path)) return false;
-    return QDesktopServices::openUrl(localFileURL(absolutePath(path)));
+std::optional<OpenableFile> DesktopWorkspace::inspect(const std::filesystem::path& path) const {
+    if (couldRunCode(path)) return std::nullopt;
+    return OpenableFile{path};
+}
+
+bool DesktopWorkspace::open(const OpenableFile& file) {
+    return QDesktopServices::openUrl(localFileURL(absolutePath(file.path)));
 }
 
 bool DesktopWorkspace::openURL(const URL& url) { return openWebPage(url); }

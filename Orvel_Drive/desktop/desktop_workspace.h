@@ -19,7 +19,8 @@ public:
     DesktopWorkspace(const DesktopWorkspace&) = delete;
     DesktopWorkspace& operator=(const DesktopWorkspace&) = delete;
 
-    [[nodiscard]] bool open(const std::filesystem::path& path) override;
+    [[nodiscard]] std::optional<OpenableFile> inspect(const std::filesystem::path& path) const override;
+    [[nodiscard]] bool open(const OpenableFile& file) override;
     [[nodiscard]] bool openURL(const URL& url) override;
     // Returns at once; the file manager answers later, and its failure opens
     // the folder then. Nothing happens after the workspace is gone.

@@ -4,29 +4,17 @@
 #include <QPointer>
 #include <QThread>
 
-#include <system_error>
-#include <type_traits>
 #include <utility>
 
 #include "Orvel_Drive/SignIn/sign_in_error.h"
-#include "core/auth/file_refresh_lock.h"
-#include "core/auth/oauth_client.h"
-#include "core/auth/token_manager.h"
 #include "core/errors/drive_error.h"
 #include "core/naming/item_ref.h"
-#include "platform/fileprovider/domain_state.h"
 #include "platform/fileprovider/item.h"
-#include "shared/config/configuration.h"
 
 namespace orvel::app {
 namespace {
 
 constexpr std::chrono::seconds usageInterval{300};
-constexpr std::string_view domainDisplayName = "Orvel Drive";
-
-[[nodiscard]] fp::Domain driveDomain() {
-    return fp::Domain{std::string(domainIdentifier), std::string(domainDisplayName)};
-}
 
 // The words conflict copies are marked with in every language the extension
 // may have written them in, then the current one.
@@ -34,27 +22,11 @@ constexpr std::string_view domainDisplayName = "Orvel Drive";
     return {"конфликт", "münaqişə", "conflict", texts.text("conflict.label")};
 }
 
-[[nodiscard]] std::optional<ProgressReading> readingOf(const fp::DomainManager& manager, fp::FileOperationKind kind) {
-    try {
-        std::shared_ptr<fp::Progress> progress = manager.globalProgress(kind);
-        if (!progress) return std::nullopt;
-        return ProgressReading{
-            .fileTotal = progress->fileTotalCount(),
-            .fileCompleted = progress->fileCompletedCount(),
-            .totalUnits = progress->totalUnitCount(),
-            .completedUnits = progress->completedUnitCount(),
-            .finished = progress->isFinished(),
-            .fraction = progress->fractionCompleted(),
-        };
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 }  // namespace
 
 struct AppModel::SignInOutcome {
     std::optional<SignInFlow::Result> result;
+    KeptSignIn kept;
     bool cancelled = false;
     std::string error;
 };
@@ -71,10 +43,10 @@ struct AppModel::SignOutOutcome {
 };
 
 AppModel::AppModel(AppModelDependencies dependencies, QObject* parent)
-    : AppModelInterface(parent), deps_(std::move(dependencies)), labels_(conflictLabelsOf(deps_.texts)),
-      indexCache_(deps_.indexFile, labels_) {
-    localWorker_.setMaxThreadCount(1);
-    networkWorkers_.setMaxThreadCount(4);
+    : AppModelInterface(parent), deps_(std::move(dependencies)),
+      workers_(deps_.workers ? deps_.workers : std::make_shared<Workers>()),
+      worker_(std::make_shared<ModelWorker>(deps_, deps_.texts.text("pause.reason"))),
+      labels_(conflictLabelsOf(deps_.texts)), indexCache_(deps_.indexFile, labels_) {
     slowTimer_.setInterval(deps_.slowInterval);
     fastTimer_.setInterval(deps_.fastInterval);
     slowTimer_.callOnTimeout(this, &AppModel::tick);
@@ -83,9 +55,8 @@ AppModel::AppModel(AppModelDependencies dependencies, QObject* parent)
 
 AppModel::~AppModel() {
     if (signInAttempt_) signInAttempt_->cancel();
-    // Results still queued for this object are dropped with it.
-    localWorker_.waitForDone();
-    networkWorkers_.waitForDone();
+    // The jobs reach this model's caches; results still queued are dropped.
+    workers_->waitForDone();
 }
 
 void AppModel::assertOnGUIThread() const {
@@ -96,140 +67,6 @@ template <typename Value>
 void AppModel::assign(Value& field, Value value) {
     field = std::move(value);
     emit changed();
-}
-
-template <typename Work, typename Then>
-void AppModel::run(QThreadPool& pool, Work work, Then then) {
-    assertOnGUIThread();
-    using Result = std::invoke_result_t<Work&>;
-    static_assert(!std::is_void_v<Result>, "work answers a value for its continuation");
-    ++backgroundJobs_;
-    pool.start([this, work = std::move(work), then = std::move(then)]() mutable {
-        auto result = std::make_shared<std::optional<Result>>();
-        try {
-            result->emplace(work());
-        } catch (...) {
-            // Each job absorbs its own failures; one that escapes ends the job quietly.
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, result, then]() mutable {
-                if (*result) then(std::move(**result));
-                --backgroundJobs_;
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-template <typename Work, typename Then>
-void AppModel::runLocal(Work work, Then then) {
-    run(localWorker_, std::move(work), std::move(then));
-}
-
-template <typename Work, typename Then>
-void AppModel::runNetwork(Work work, Then then) {
-    run(networkWorkers_, std::move(work), std::move(then));
-}
-
-// MARK: - Worker-side steps
-
-std::optional<fp::DomainManager> AppModel::manager() const {
-    try {
-        return deps_.domains->manager(driveDomain());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
-std::optional<MountProblem> AppModel::registerDomain() const {
-    try {
-        deps_.domains->add(driveDomain());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    if (deps_.shared.paused()) {
-        disconnectDomain();
-        return std::nullopt;
-    }
-    return startMount();
-}
-
-std::optional<MountProblem> AppModel::startMount() const {
-    if (!deps_.mountLauncher) return std::nullopt;
-    return ensureMounted(*deps_.mountLauncher, deps_.mountPoint);
-}
-
-bool AppModel::mountMayRun() const { return !deps_.mountLauncher || deps_.mountLauncher->mountRuns(); }
-
-void AppModel::disconnectDomain() const {
-    std::optional<fp::DomainManager> domain = manager();
-    if (!domain) return;
-    try {
-        domain->disconnect(deps_.texts.text("pause.reason"), fp::DisconnectOption::temporary);
-    } catch (const std::exception&) {
-    }
-}
-
-SharedSnapshot AppModel::readSharedSnapshot() const {
-    SharedSnapshot snapshot{
-        .paused = deps_.shared.paused(),
-        .problem = deps_.shared.problem(),
-        .lastSyncAt = deps_.shared.lastSyncAt(),
-        .transfer = std::nullopt,
-    };
-    if (std::optional<fp::DomainManager> domain = manager()) {
-        snapshot.transfer = currentTransfer(readingOf(*domain, fp::FileOperationKind::uploading),
-                                            readingOf(*domain, fp::FileOperationKind::downloading));
-    }
-    return snapshot;
-}
-
-std::shared_ptr<DriveAPI> AppModel::api() {
-    std::lock_guard lock(apiMutex_);
-    if (!api_) {
-        std::shared_ptr<HTTPTransport> transport = deps_.makeTransport();
-        auto tokens = std::make_shared<TokenManager>(deps_.storage, OAuthClient(transport, deps_.baseURL), std::nullopt,
-                                                     std::make_shared<FileRefreshLock>(deps_.refreshLockFile));
-        api_ = std::make_shared<DriveAPI>(deps_.baseURL, transport, std::move(tokens));
-    }
-    return api_;
-}
-
-void AppModel::deleteKeychainItemUnderLock() const {
-    auto clear = [this] {
-        try {
-            deps_.storage->clear();
-        } catch (const std::exception&) {
-            // Signing out goes on; the item stays for the next attempt.
-        }
-    };
-    try {
-        // Held so that a refresh in flight in either program cannot save the
-        // tokens back after they are gone.
-        FileRefreshLock(deps_.refreshLockFile).runLocked(deps_.signOutLockTimeout, clear);
-        return;
-    } catch (const std::exception&) {
-        // No lock in time (or no lock file): signing out never fails on it.
-    }
-    clear();
-}
-
-std::optional<std::filesystem::path> AppModel::removeAccountLocally() const {
-    deleteKeychainItemUnderLock();
-    std::optional<std::filesystem::path> preserved;
-    try {
-        preserved = deps_.domains->remove(driveDomain(), fp::DomainRemovalMode::preserveDirtyUserData);
-    } catch (const std::exception&) {
-        try {
-            deps_.domains->remove(driveDomain());
-        } catch (const std::exception&) {
-        }
-    }
-    std::error_code ignored;
-    std::filesystem::remove(deps_.indexFile, ignored);
-    deps_.shared.reset();
-    deps_.shared.setEmail(std::nullopt);
-    return preserved;
 }
 
 // MARK: - State, status and timers
@@ -245,29 +82,23 @@ void AppModel::setPopoverVisible(bool visible) {
 
 std::vector<std::string> AppModel::conflictLabels() const { return labels_; }
 
-void AppModel::start() {
+void AppModel::start(std::function<void()> accountKnown) {
     assertOnGUIThread();
     struct Stored {
         bool signedIn = false;
         std::optional<std::string> email;
+        bool launchesAtLogin = false;
     };
     runLocal(
-        [this] {
-            Stored stored;
-            try {
-                stored.signedIn = deps_.storage->load().has_value();
-            } catch (const std::exception&) {
-                // An unreadable keychain counts as signed out.
-            }
-            stored.email = deps_.shared.email();
-            return stored;
+        [worker = worker_, loginItem = deps_.loginItem] {
+            return Stored{worker->hasStoredTokens(), worker->shared().email(), loginItem && loginItem->isEnabled()};
         },
-        [this](Stored stored) {
+        [this, accountKnown = std::move(accountKnown)](Stored stored) {
             assign(phase_, stored.signedIn ? Phase::signedIn : Phase::signedOut);
             assign(email_, std::move(stored.email));
-            if (deps_.loginItem) assign(launchesAtLogin_, deps_.loginItem->isEnabled());
+            assign(launchesAtLogin_, stored.launchesAtLogin);
             if (phase_ == Phase::signedIn) {
-                runLocal([this] { return registerDomain(); },
+                runLocal([worker = worker_] { return worker->registerDomain(); },
                          [this, generation = generation_](std::optional<MountProblem> problem) {
                              if (generation == generation_) assign(mountProblem_, problem);
                          });
@@ -282,6 +113,7 @@ void AppModel::start() {
             refreshStatus();
             refreshRecents();
             refreshUsage(false);
+            if (accountKnown) accountKnown();
         });
 }
 
@@ -292,16 +124,9 @@ void AppModel::tick() {
         return;
     }
     runLocal(
-        [this] {
-            bool paused = deps_.shared.paused();
-            if (!paused) {
-                if (std::optional<fp::DomainManager> domain = manager()) {
-                    try {
-                        domain->signalEnumerator(fp::workingSetContainer);
-                    } catch (const std::exception&) {
-                    }
-                }
-            }
+        [worker = worker_] {
+            const bool paused = worker->shared().paused();
+            if (!paused) worker->signalWorkingSet();
             return paused;
         },
         [this](bool paused) {
@@ -318,17 +143,27 @@ void AppModel::fastTick() {
 }
 
 void AppModel::refreshStatus() {
-    runLocal([this] { return readSharedSnapshot(); },
+    runLocal([worker = worker_] { return worker->readSharedSnapshot(); },
              [this](const SharedSnapshot& snapshot) { applyShared(snapshot); });
 }
 
 void AppModel::applyShared(const SharedSnapshot& snapshot) {
     problem_ = snapshot.problem;
     assign(paused_, snapshot.paused);
+    assign(lastSyncAt_, snapshot.lastSyncAt);
     Status old = status_;
     assign(status_, computeStatus(phase_, snapshot));
     assign(banners_, computeBanners(phase_, problem_, recents_, dismissed_, deps_.wallClock()));
-    if (old != status_ && deps_.notifier) deps_.notifier->statusChanged(old, status_);
+    if (old != status_ && deps_.observer) deps_.observer->statusChanged(old, status_);
+}
+
+void AppModel::rememberEmail(const std::string& email) {
+    runLocal(
+        [worker = worker_, email] {
+            worker->shared().setEmail(email);
+            return true;
+        },
+        [](bool) {});
 }
 
 void AppModel::refreshRecents() {
@@ -343,22 +178,17 @@ void AppModel::refreshRecents() {
         std::optional<Problem> problem;
     };
     runLocal(
-        [this] {
-            return Loaded{indexCache_.load(), deps_.shared.problem()};
+        [this, worker = worker_] {
+            return Loaded{indexCache_.load(), worker->shared().problem()};
         },
         [this, generation = generation_](const Loaded& loaded) {
             if (generation != generation_ || phase_ != Phase::signedIn) return;
-            if (deps_.notifier) deps_.notifier->conflictsAppeared(recents_, loaded.summary->recents);
+            if (deps_.observer) deps_.observer->conflictsAppeared(recents_, loaded.summary->recents);
             assign(recents_, loaded.summary->recents);
             assign(counts_, loaded.summary->counts);
             if (!email_ && loaded.summary->accountEmail) {
                 assign(email_, loaded.summary->accountEmail);
-                runLocal(
-                    [this, email = *loaded.summary->accountEmail] {
-                        deps_.shared.setEmail(email);
-                        return true;
-                    },
-                    [](bool) {});
+                rememberEmail(*email_);
             }
             problem_ = loaded.problem;
             assign(banners_, computeBanners(phase_, problem_, recents_, dismissed_, deps_.wallClock()));
@@ -376,10 +206,10 @@ void AppModel::refreshUsage(bool force) {
     // Set before the fetch, so a failed fetch also waits its turn.
     lastUsageAt_ = now;
     runNetwork(
-        [this, needEmail = !email_] {
+        [worker = worker_, needEmail = !email_] {
             UsageOutcome outcome;
             try {
-                std::shared_ptr<DriveAPI> drive = api();
+                std::shared_ptr<DriveAPI> drive = worker->api();
                 outcome.usage = drive->usage();
                 if (needEmail) {
                     try {
@@ -400,18 +230,13 @@ void AppModel::refreshUsage(bool force) {
                 assign(usage_, outcome.usage);
                 if (!email_ && outcome.email) {
                     assign(email_, outcome.email);
-                    runLocal(
-                        [this, email = *outcome.email] {
-                            deps_.shared.setEmail(email);
-                            return true;
-                        },
-                        [](bool) {});
+                    rememberEmail(*email_);
                 }
             }
             if (outcome.notSignedIn) {
                 runLocal(
-                    [this] {
-                        deps_.shared.setProblem(Problem::notSignedIn);
+                    [worker = worker_] {
+                        worker->shared().setProblem(Problem::notSignedIn);
                         return true;
                     },
                     [this](bool) { refreshStatus(); });
@@ -439,18 +264,21 @@ void AppModel::signIn() {
     std::shared_ptr<SignInAttempt> attempt = deps_.makeSignIn();
     signInAttempt_ = attempt;
     runNetwork(
-        [this, attempt] {
+        [attempt, worker = worker_, texts = deps_.texts, previousEmail = email_] {
             auto outcome = std::make_shared<SignInOutcome>();
             try {
-                outcome->result = attempt->run();
+                // Saved before the browser says the drive is connected.
+                outcome->result = attempt->run([&](const SignInFlow::Result& result) {
+                    outcome->kept = worker->keepSignIn(result.tokens, result.email, previousEmail);
+                });
             } catch (const SignInError& error) {
                 outcome->cancelled = error.kind() == SignInError::Kind::cancelled;
-                if (!outcome->cancelled) outcome->error = error.description(deps_.texts);
+                if (!outcome->cancelled) outcome->error = error.description(texts);
             } catch (const std::exception& error) {
                 outcome->error = error.what();
             } catch (...) {
                 // The sign-in must end whatever ended it.
-                outcome->error = deps_.texts.text("signin.unexpectedFailure");
+                outcome->error = texts.text("signin.unexpectedFailure");
             }
             return outcome;
         },
@@ -458,92 +286,44 @@ void AppModel::signIn() {
 }
 
 void AppModel::finishSignIn(std::shared_ptr<SignInAttempt> attempt, std::shared_ptr<SignInOutcome> outcome) {
-    struct Saved {
-        bool saved = false;
-        bool stillSignedIn = false;  // when not saved: tokens of before are still stored
-        std::string error;
-        std::optional<Tokens> oldTokens;
-        std::optional<std::filesystem::path> preserved;
-        std::optional<MountProblem> mountProblem;
-    };
-    auto failed = [this, attempt](bool stillSignedIn, std::optional<std::string> error) {
-        // A failed new sign-in keeps the session that was there before.
-        assign(phase_, stillSignedIn ? Phase::signedIn : Phase::signedOut);
-        if (error) assign(signInError_, std::move(error));
-        if (signInAttempt_ == attempt) signInAttempt_.reset();
-        refreshStatus();
-    };
     if (!outcome->result) {
-        runLocal(
-            [this] {
-                try {
-                    return deps_.storage->load().has_value();
-                } catch (const std::exception&) {
-                    return false;
-                }
-            },
-            [failed, outcome](bool stored) {
-                failed(stored, outcome->cancelled ? std::nullopt : std::optional<std::string>(outcome->error));
-            });
+        runLocal([worker = worker_] { return worker->hasStoredTokens(); },
+                 [this, attempt, outcome](bool stored) {
+                     // A failed new sign-in keeps the session that was there before.
+                     assign(phase_, stored ? Phase::signedIn : Phase::signedOut);
+                     if (!outcome->cancelled) assign(signInError_, std::optional<std::string>(outcome->error));
+                     if (signInAttempt_ == attempt) signInAttempt_.reset();
+                     refreshStatus();
+                 });
         return;
     }
     const SignInFlow::Result result = *outcome->result;
-    // Two accounts' items must never mix in one index and domain.
-    const bool switching = email_ && result.email && *email_ != *result.email;
     runLocal(
-        [this, result, switching] {
-            Saved saved;
-            if (switching) {
-                try {
-                    saved.oldTokens = deps_.storage->load();
-                } catch (const std::exception&) {
-                }
-                saved.preserved = removeAccountLocally();
-            }
-            try {
-                deps_.storage->save(result.tokens);
-            } catch (const std::exception& error) {
-                saved.error = error.what();
-                try {
-                    saved.stillSignedIn = deps_.storage->load().has_value();
-                } catch (const std::exception&) {
-                }
-                return saved;
-            }
-            saved.saved = true;
-            deps_.shared.reset();
-            deps_.shared.setEmail(result.email ? std::optional<std::string_view>(*result.email) : std::nullopt);
-            saved.mountProblem = registerDomain();
-            if (std::optional<fp::DomainManager> domain = manager()) {
-                try {
-                    domain->signalErrorResolved(fp::Error::fileProvider(fp::FileProviderCode::notAuthenticated));
-                } catch (const std::exception&) {
-                }
-            }
-            return saved;
+        [worker = worker_, email = result.email] {
+            worker->shared().reset();
+            worker->shared().setEmail(email ? std::optional<std::string_view>(*email) : std::nullopt);
+            std::optional<MountProblem> mountProblem = worker->registerDomain();
+            worker->signalSignedIn();
+            return mountProblem;
         },
-        [this, attempt, result, switching, failed](const Saved& saved) {
-            if (!saved.saved) {
-                failed(saved.stillSignedIn, saved.error);
-                return;
-            }
+        [this, attempt, result, kept = outcome->kept](std::optional<MountProblem> mountProblem) {
             ++generation_;
-            if (saved.preserved) selectPaths({*saved.preserved});
-            if (switching) {
+            if (kept.preserved) selectPaths({*kept.preserved});
+            if (kept.switchedAccount) {
                 assign(usage_, {});
                 assign(recents_, {});
                 assign(counts_, {});
             }
             assign(email_, result.email);
-            assign(mountProblem_, saved.mountProblem);
+            assign(mountProblem_, mountProblem);
             assign(phase_, Phase::signedIn);
             // The desktop asks no permission for notifications: nothing to request.
             lastUsageAt_.reset();
             tick();
             if (signInAttempt_ == attempt) signInAttempt_.reset();
             refreshStatus();
-            if (saved.oldTokens && saved.oldTokens->accessToken != result.tokens.accessToken) {
-                revoke(*saved.oldTokens);
+            if (kept.previousTokens && kept.previousTokens->accessToken != result.tokens.accessToken) {
+                revoke(*kept.previousTokens);
             }
         });
 }
@@ -568,13 +348,10 @@ void AppModel::signOut() {
     assertOnGUIThread();
     ++generation_;
     runLocal(
-        [this] {
+        [worker = worker_] {
             SignOutOutcome outcome;
-            try {
-                outcome.tokens = deps_.storage->load();
-            } catch (const std::exception&) {
-            }
-            outcome.preserved = removeAccountLocally();
+            outcome.tokens = worker->storedTokens();
+            outcome.preserved = worker->removeAccountLocally();
             return outcome;
         },
         [this](const SignOutOutcome& outcome) {
@@ -594,12 +371,8 @@ void AppModel::signOut() {
 
 void AppModel::revoke(const Tokens& tokens) {
     runNetwork(
-        [this, tokens] {
-            OAuthClient client(deps_.makeTransport(), deps_.baseURL);
-            // Discovery that fails ends here: nothing is revoked.
-            ServerMetadata meta = client.discover();
-            if (tokens.refreshToken) client.revoke(*tokens.refreshToken, tokens.clientId, meta);
-            client.revoke(tokens.accessToken, tokens.clientId, meta);
+        [worker = worker_, tokens] {
+            worker->revoke(tokens);
             return true;
         },
         [](bool) {});
@@ -615,23 +388,16 @@ void AppModel::togglePause() {
         std::optional<MountProblem> mountProblem;
     };
     runLocal(
-        [this] {
+        [worker = worker_] {
             Toggled toggled;
-            toggled.wasPaused = deps_.shared.paused();
+            toggled.wasPaused = worker->shared().paused();
             // Without the flag written the extension would not follow: change nothing.
-            toggled.written = deps_.shared.setPaused(!toggled.wasPaused);
+            toggled.written = worker->shared().setPaused(!toggled.wasPaused);
             if (!toggled.written) return toggled;
             if (toggled.wasPaused) {
-                if (std::optional<fp::DomainManager> domain = manager()) {
-                    try {
-                        domain->reconnect();
-                    } catch (const std::exception&) {
-                    }
-                    // The mount was not started while the domain was paused.
-                    toggled.mountProblem = startMount();
-                }
+                toggled.mountProblem = worker->resumeDomain();
             } else {
-                disconnectDomain();
+                worker->disconnectDomain();
             }
             return toggled;
         },
@@ -646,8 +412,8 @@ void AppModel::togglePause() {
 void AppModel::syncNow() {
     assertOnGUIThread();
     runLocal(
-        [this] {
-            deps_.shared.setProblem(std::nullopt);
+        [worker = worker_] {
+            worker->shared().setProblem(std::nullopt);
             return true;
         },
         [this](bool) { tick(); });
@@ -661,17 +427,27 @@ void AppModel::selectPaths(const std::vector<std::filesystem::path>& paths) {
 
 void AppModel::userVisibleURL(const std::string& identifier,
                               std::function<void(std::optional<std::filesystem::path>)> done) {
+    runLocal([worker = worker_, identifier] { return worker->userVisibleURL(identifier); },
+             [done = std::move(done)](std::optional<std::filesystem::path> path) { done(std::move(path)); });
+}
+
+void AppModel::openItem(const std::string& identifier, std::function<void(const std::filesystem::path&)> notOpened) {
+    struct Found {
+        std::optional<std::filesystem::path> path;
+        std::optional<OpenableFile> openable;
+    };
+    // Looking into a file under the mount may download all of it: done here,
+    // on the worker; the GUI thread only hands over what was found fit.
     runLocal(
-        [this, identifier]() -> std::optional<std::filesystem::path> {
-            std::optional<fp::DomainManager> domain = manager();
-            if (!domain || !mountMayRun()) return std::nullopt;
-            try {
-                return domain->userVisibleURL(identifier);
-            } catch (const std::exception&) {
-                return std::nullopt;
-            }
+        [worker = worker_, workspace = deps_.workspace, identifier] {
+            Found found{worker->userVisibleURL(identifier), std::nullopt};
+            if (found.path) found.openable = workspace->inspect(*found.path);
+            return found;
         },
-        [done = std::move(done)](std::optional<std::filesystem::path> path) { done(std::move(path)); });
+        [this, notOpened = std::move(notOpened)](const Found& found) {
+            if (!found.path) return;
+            if (!found.openable || !deps_.workspace->open(*found.openable)) notOpened(*found.path);
+        });
 }
 
 void AppModel::reopenSignInPage() {
@@ -689,18 +465,12 @@ void AppModel::openWeb() {
 }
 
 void AppModel::openInFinder() {
-    userVisibleURL(std::string(fp::rootContainer), [this](std::optional<std::filesystem::path> root) {
-        if (!root || deps_.workspace->open(*root)) return;
+    openItem(std::string(fp::rootContainer), [this](const std::filesystem::path& root) {
         runLocal(
-            [this, root = *root] {
+            [worker = worker_, root] {
                 std::vector<std::filesystem::path> paths;
-                if (std::optional<fp::DomainManager> domain = manager()) {
-                    for (Space space : allSpaces) {
-                        try {
-                            paths.push_back(domain->userVisibleURL(ItemRef::space(space).identifier()));
-                        } catch (const std::exception&) {
-                        }
-                    }
+                for (Space space : allSpaces) {
+                    if (auto path = worker->userVisibleURL(ItemRef::space(space).identifier())) paths.push_back(*path);
                 }
                 if (paths.empty()) paths.push_back(root);
                 return paths;
@@ -712,9 +482,7 @@ void AppModel::openInFinder() {
 void AppModel::open(const RecentEntry& entry) {
     // Item ids are only ever looked up, never joined into a path; a file the
     // desktop will not open (one that could run code) is shown instead.
-    userVisibleURL(entry.id, [this](std::optional<std::filesystem::path> path) {
-        if (path && !deps_.workspace->open(*path)) selectPaths({*path});
-    });
+    openItem(entry.id, [this](const std::filesystem::path& path) { selectPaths({path}); });
 }
 
 void AppModel::reveal(const RecentEntry& entry) { reveal(entry.id); }
@@ -726,14 +494,27 @@ void AppModel::reveal(const std::string& identifier) {
 }
 
 void AppModel::setLaunchesAtLogin(bool enabled) {
-    assertOnGUIThread();
-    try {
-        deps_.loginItem->setEnabled(enabled);
-    } catch (const std::exception&) {
-        deps_.alerts->beep();
-    }
-    // What the desktop really does, whatever was asked.
-    assign(launchesAtLogin_, deps_.loginItem->isEnabled());
+    struct Changed {
+        bool refused = false;
+        bool enabled = false;
+    };
+    // The autostart entry is written atomically (and synced) on the worker.
+    runLocal(
+        [loginItem = deps_.loginItem, enabled] {
+            Changed changed;
+            try {
+                loginItem->setEnabled(enabled);
+            } catch (const std::exception&) {
+                changed.refused = true;
+            }
+            // What the desktop really does, whatever was asked.
+            changed.enabled = loginItem->isEnabled();
+            return changed;
+        },
+        [this](Changed changed) {
+            if (changed.refused) deps_.alerts->beep();
+            assign(launchesAtLogin_, changed.enabled);
+        });
 }
 
 void AppModel::openExtensionSettings() {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <chrono>
@@ -10,7 +9,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,8 +18,9 @@
 #include "Orvel_Drive/model/app_model_interface.h"
 #include "Orvel_Drive/model/app_model_types.h"
 #include "Orvel_Drive/model/index_summary.h"
+#include "Orvel_Drive/model/model_worker.h"
 #include "Orvel_Drive/model/status_rules.h"
-#include "core/api/drive_api.h"
+#include "Orvel_Drive/model/workers.h"
 #include "core/model/service_records.h"
 #include "core/model/space.h"
 #include "core/recents/recent_entry.h"
@@ -34,10 +33,11 @@ namespace orvel::app {
 //
 // Lives on the GUI thread and is used only there. Every keychain, network,
 // lock-file, preferences-file, domain and index-file call runs on a worker
-// and its result comes back as a queued call; results of an earlier session
-// (before the last sign-in or sign-out) are dropped. Local file work runs on
-// one worker in the order it was asked for; network and the browser sign-in
-// run beside it. `changed()` follows every assignment, even of an equal value.
+// (the steps of ModelWorker) and its result comes back as a queued call;
+// results of an earlier session (before the last sign-in or sign-out) are
+// dropped. Local file work runs on one worker in the order it was asked for;
+// network and the browser sign-in run beside it. `changed()` follows every
+// assignment, even of an equal value.
 class AppModel final : public AppModelInterface {
     Q_OBJECT
 
@@ -57,6 +57,7 @@ public:
     [[nodiscard]] const std::optional<std::string>& signInError() const override { return signInError_; }
     [[nodiscard]] bool launchesAtLogin() const override { return launchesAtLogin_; }
     [[nodiscard]] bool paused() const override { return paused_; }
+    [[nodiscard]] const std::optional<Date>& lastSyncAt() const override { return lastSyncAt_; }
     [[nodiscard]] bool popoverVisible() const { return popoverVisible_; }
     // Why the drive's folder was not mounted at the last attempt; none when
     // it was (or no attempt was made).
@@ -68,8 +69,9 @@ public:
     std::function<void()> showSyncSettings;
 
     // Loads the sign-in state, then starts the timers and the wake ticks and
-    // refreshes once. Called once.
-    void start();
+    // refreshes once. `accountKnown` runs once the phase says what is stored.
+    // Called once.
+    void start(std::function<void()> accountKnown = {});
     // The sync kick: timers, wake, sign-in, resume and the sync-now buttons.
     void tick();
     // The one-second refresh: only while the popover shows or a transfer runs.
@@ -103,51 +105,45 @@ public:
 
     // Work handed to a worker whose result has not come back yet; zero when
     // the model is settled. Tests wait for it.
-    [[nodiscard]] int backgroundJobs() const { return backgroundJobs_; }
+    [[nodiscard]] int backgroundJobs() const { return workers_->pending(); }
 
 private:
     struct SignInOutcome;
     struct UsageOutcome;
     struct SignOutOutcome;
 
-    // Runs `work` on the local-file worker (or the network pool) and `then`
-    // with its result back on the GUI thread.
+    // Runs `work` on the local-file worker (or beside it, for the network)
+    // and `then` with its result back on the GUI thread while the model lives.
     template <typename Work, typename Then>
-    void runLocal(Work work, Then then);
+    void runLocal(Work work, Then then) {
+        assertOnGUIThread();
+        workers_->runLocal(*this, std::move(work), std::move(then));
+    }
     template <typename Work, typename Then>
-    void runNetwork(Work work, Then then);
-    template <typename Work, typename Then>
-    void run(QThreadPool& pool, Work work, Then then);
+    void runNetwork(Work work, Then then) {
+        assertOnGUIThread();
+        workers_->runNetwork(*this, std::move(work), std::move(then));
+    }
 
     template <typename Value>
     void assign(Value& field, Value value);
     void assertOnGUIThread() const;
 
-    // The domain's manager; none when the system has none. Worker only.
-    [[nodiscard]] std::optional<fp::DomainManager> manager() const;
-    // Adds the domain, then disconnects it when the pause flag is set, else
-    // starts its mount. Why the mount was not started, if so. Worker only.
-    [[nodiscard]] std::optional<MountProblem> registerDomain() const;
-    // Starts the mount unless one runs; a paused domain is not mounted (its
-    // program refuses it). Worker only.
-    [[nodiscard]] std::optional<MountProblem> startMount() const;
-    // True unless a launcher knows that no mount runs: the mount point a
-    // killed mount left in the domain's state shows nothing. Worker only.
-    [[nodiscard]] bool mountMayRun() const;
-    void disconnectDomain() const;
-    [[nodiscard]] SharedSnapshot readSharedSnapshot() const;
-    // Built on first use and kept; worker only.
-    [[nodiscard]] std::shared_ptr<DriveAPI> api();
-    // Sign-out's local steps; the preserved files' folder, if any. Worker only.
-    [[nodiscard]] std::optional<std::filesystem::path> removeAccountLocally() const;
-    void deleteKeychainItemUnderLock() const;
-
     void applyShared(const SharedSnapshot& snapshot);
+    // Stores the e-mail in the shared status, for the next start.
+    void rememberEmail(const std::string& email);
     void finishSignIn(std::shared_ptr<SignInAttempt> attempt, std::shared_ptr<SignInOutcome> outcome);
     void revoke(const Tokens& tokens);
+    // Opens the item with the desktop's default program; `notOpened` gets its
+    // path when that is not done (it could run code, or nothing took it).
+    // Nothing without a path.
+    void openItem(const std::string& identifier, std::function<void(const std::filesystem::path&)> notOpened);
     void selectPaths(const std::vector<std::filesystem::path>& paths);
 
     AppModelDependencies deps_;
+    std::shared_ptr<Workers> workers_;
+    // Shared with the jobs, which may outlive a step of the model.
+    std::shared_ptr<ModelWorker> worker_;
     const std::vector<std::string> labels_;
     IndexSummaryCache indexCache_;
 
@@ -162,6 +158,7 @@ private:
     bool launchesAtLogin_ = false;
     bool popoverVisible_ = false;
     bool paused_ = false;
+    std::optional<Date> lastSyncAt_;
     std::optional<MountProblem> mountProblem_;
 
     std::set<std::string, std::less<>> dismissed_;
@@ -171,15 +168,9 @@ private:
     std::shared_ptr<SignInAttempt> signInAttempt_;
     // Bumped at sign-in success and sign-out; a result of an earlier session is dropped.
     std::uint64_t generation_ = 0;
-    int backgroundJobs_ = 0;
-
-    std::mutex apiMutex_;
-    std::shared_ptr<DriveAPI> api_;
 
     QTimer slowTimer_;
     QTimer fastTimer_;
-    QThreadPool localWorker_;
-    QThreadPool networkWorkers_;
 };
 
 }  // namespace orvel::app

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Orvel_Drive/model/app_model_types.h"
+#include "common/time/date.h"
 #include "core/model/service_records.h"
 #include "core/model/space.h"
 #include "core/recents/recent_entry.h"
@@ -36,6 +37,13 @@ public:
     [[nodiscard]] virtual bool launchesAtLogin() const = 0;
     // The shared paused flag as last read.
     [[nodiscard]] virtual bool paused() const = 0;
+    // The last sync time stored in the shared status, as last read; kept
+    // whatever the status (paused, offline, a problem, a transfer). A model
+    // that reads no shared status (a benchmark's) has none.
+    [[nodiscard]] virtual const std::optional<Date>& lastSyncAt() const {
+        static const std::optional<Date> none;
+        return none;
+    }
 
     virtual void signIn() = 0;
     virtual void cancelSignIn() = 0;

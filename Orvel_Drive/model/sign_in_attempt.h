@@ -14,10 +14,11 @@ class SignInAttempt {
 public:
     virtual ~SignInAttempt() = default;
 
-    // Blocks until the sign-in ends (the model calls it on a worker). Throws
-    // SignInError (cancelled when `cancel` was called) or whatever the flow
-    // passes on.
-    [[nodiscard]] virtual SignInFlow::Result run() = 0;
+    // Blocks until the sign-in ends (the model calls it on a worker); `keep`
+    // saves the new sign-in before the browser hears that it succeeded.
+    // Throws SignInError (cancelled when `cancel` was called), what `keep`
+    // threw, or whatever the flow passes on.
+    [[nodiscard]] virtual SignInFlow::Result run(const SignInFlow::Keep& keep) = 0;
     // Ends a running `run` as cancelled; from any thread.
     virtual void cancel() = 0;
     // The authorization page of this attempt once known, to open it again.
@@ -31,7 +32,7 @@ class SignInFlowAttempt final : public SignInAttempt {
 public:
     explicit SignInFlowAttempt(SignInFlow::Settings settings) : flow_(std::move(settings)) {}
 
-    [[nodiscard]] SignInFlow::Result run() override { return flow_.run(); }
+    [[nodiscard]] SignInFlow::Result run(const SignInFlow::Keep& keep) override { return flow_.run(keep); }
     void cancel() override { flow_.cancel(); }
     [[nodiscard]] std::optional<URL> authorizeURL() const override { return flow_.authorizeURL(); }
 

@@ -51,8 +51,9 @@ bool Notifier::switchValue(const Preferences& standard, Kind kind) {
 }
 
 Notifier::Notifier(std::optional<Preferences> standard, LocalizationTable texts,
-                   std::shared_ptr<NotificationCenter> center, Clock now)
-    : standard_(std::move(standard)), texts_(std::move(texts)), center_(std::move(center)), now_(std::move(now)) {
+                   std::shared_ptr<NotificationCenter> center, Clock now, Background background)
+    : standard_(std::move(standard)), texts_(std::move(texts)), center_(std::move(center)), now_(std::move(now)),
+      background_(std::move(background)) {
     if (center_) center_->setActionHandler([this](const std::string& action) { handle(action); });
 }
 
@@ -112,10 +113,17 @@ bool Notifier::firstSyncDone() const {
 void Notifier::rememberFirstSync() {
     firstSyncDoneHere_ = true;
     if (!standard_) return;
-    try {
-        standard_->setBool(firstSyncDoneKey, true);
-    } catch (const PreferencesError&) {
-        // Nothing is shown for it; the flag above keeps this run from repeating.
+    auto write = [standard = *standard_] {
+        try {
+            standard.setBool(firstSyncDoneKey, true);
+        } catch (const PreferencesError&) {
+            // Nothing is shown for it; the flag above keeps this run from repeating.
+        }
+    };
+    if (background_) {
+        background_(std::move(write));
+    } else {
+        write();
     }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Orvel_Drive/model/app_model_types.h"
+#include "Orvel_Drive/model/model_observer.h"
 #include "Orvel_Drive/notifications/notification_center.h"
 #include "common/time/clock.h"
 #include "platform/localization.h"
@@ -23,7 +24,7 @@ namespace orvel::app {
 //
 // It installs itself as the centre's action handler and removes itself when
 // destroyed, so it is neither copied nor moved.
-class Notifier {
+class Notifier final : public ModelObserver {
 public:
     enum class Kind { firstSync, conflict, quota };
     static constexpr std::array<Kind, 3> allKinds{Kind::firstSync, Kind::conflict, Kind::quota};
@@ -45,12 +46,17 @@ public:
     // The switch of `kind` in `standard`, its default when not stored.
     [[nodiscard]] static bool switchValue(const Preferences& standard, Kind kind);
 
+    // Runs a job off the GUI thread, after the local-file jobs asked for before it.
+    using Background = std::function<void(std::function<void()> job)>;
+
     // `standard`: the application's own preferences (none: every switch on,
     // first sync remembered only while this object lives); `texts`: the
-    // titles and bodies; `now`: the wall clock.
+    // titles and bodies; `now`: the wall clock; `background`: where the
+    // preferences are written (a locked, synced write that the GUI thread
+    // must not wait for); none writes at once.
     Notifier(std::optional<Preferences> standard, LocalizationTable texts, std::shared_ptr<NotificationCenter> center,
-             Clock now = systemNow);
-    ~Notifier();
+             Clock now = systemNow, Background background = {});
+    ~Notifier() override;
     Notifier(const Notifier&) = delete;
     Notifier& operator=(const Notifier&) = delete;
 
@@ -58,10 +64,8 @@ public:
     std::function<void(const std::string& identifier)> onReveal;
     std::function<void()> onOpenPlans;
 
-    // Called by the model only when the status changed.
-    void statusChanged(const Status& from, const Status& to);
-    // Called by the model before a new recents list replaces the old one.
-    void conflictsAppeared(const std::vector<RecentEntry>& old, const std::vector<RecentEntry>& now);
+    void statusChanged(const Status& from, const Status& to) override;
+    void conflictsAppeared(const std::vector<RecentEntry>& old, const std::vector<RecentEntry>& now) override;
     // The click of a notification: "finder", "plans" or "reveal:" + an item id.
     void handle(std::string_view action) const;
 
@@ -79,6 +83,7 @@ private:
     LocalizationTable texts_;
     std::shared_ptr<NotificationCenter> center_;
     Clock now_;
+    Background background_;
     // Stands in for the stored flag when there are no preferences or they
     // cannot be written, so the rule still fires at most once per run.
     bool firstSyncDoneHere_ = false;

@@ -1,5 +1,7 @@
 #include "Orvel_Drive/views/components/plain_label.h"
 
+#include <algorithm>
+
 namespace orvel::app {
 
 PlainLabel::PlainLabel(const QString& text, QWidget* parent) : QLabel(parent) {
@@ -11,6 +13,11 @@ PlainLabel::PlainLabel(const QString& text, QWidget* parent) : QLabel(parent) {
 
 PlainLabel::PlainLabel(const QString& text, const QFont& font, QWidget* parent) : PlainLabel(text, parent) {
     setFont(font);
+}
+
+int PlainLabel::heightForWidth(int width) const {
+    // A layout asks at the width it has; a label of fixed width never gets more.
+    return QLabel::heightForWidth(std::min(width, maximumWidth()));
 }
 
 void PlainLabel::setTextColor(const QColor& color) {

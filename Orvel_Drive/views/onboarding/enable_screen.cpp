@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "Orvel_Drive/views/components/column_layout.h"
 #include "Orvel_Drive/views/components/palette.h"
 #include "Orvel_Drive/views/components/plain_label.h"
 #include "Orvel_Drive/views/components/primary_button.h"
@@ -67,7 +68,7 @@ EnableScreen::EnableScreen(const std::vector<QString>& steps, QWidget* parent)
     auto* stepList = new QWidget(this);
     stepList->setObjectName("enableSteps");
     stepList->setFixedWidth(textWidth);
-    auto* stepRows = new QVBoxLayout(stepList);
+    auto* stepRows = new ColumnLayout(stepList);
     stepRows->setContentsMargins(0, 0, 0, 0);
     stepRows->setSpacing(7);
     int number = 0;

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "Orvel_Drive/views/components/column_layout.h"
 #include "Orvel_Drive/views/components/logo.h"
 #include "Orvel_Drive/views/components/palette.h"
 #include "Orvel_Drive/views/components/plain_label.h"
@@ -55,7 +56,7 @@ WelcomeScreen::WelcomeScreen(QWidget* parent)
     auto* features = new QWidget(this);
     features->setObjectName("features");
     features->setFixedWidth(420);
-    auto* featureList = new QVBoxLayout(features);
+    auto* featureList = new ColumnLayout(features);
     featureList->setContentsMargins(0, 0, 0, 0);
     featureList->setSpacing(14);
     for (const Feature::Content& content : welcomeFeatures()) featureList->addWidget(new Feature(content, features));

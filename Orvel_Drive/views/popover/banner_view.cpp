@@ -33,8 +33,10 @@ BannerView::BannerView(Banner banner, AppModelInterface& model, const PopoverHoo
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
+    // Wraps, as the body does: in one line it would widen the popover past its window.
     title_ = new PlainLabel({}, uiFont(12.5, QFont::DemiBold), this);
     title_->setObjectName("bannerTitle");
+    title_->setWordWrap(true);
     body_ = new PlainLabel({}, uiFont(11.5), this);
     body_->setObjectName("bannerBody");
     body_->setWordWrap(true);

@@ -14,7 +14,7 @@
 #include "Orvel_Drive/views/components/relative_time.h"
 #include "Orvel_Drive/views/components/ui_font.h"
 #include "Orvel_Drive/views/components/ui_text.h"
-#include "Orvel_Drive/views/popover/conflict_tag.h"
+#include "Orvel_Drive/views/popover/recent_name_line.h"
 
 namespace orvel::app {
 namespace {
@@ -42,17 +42,10 @@ RecentRow::RecentRow(RecentEntry entry, Date now, AppModelInterface& model, QWid
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* nameLine = new QHBoxLayout;
-    nameLine->setSpacing(5);
-    name_ = new ElidedLabel(qText(entry_.name), Qt::ElideMiddle, this);
-    name_->setObjectName("recentName");
-    name_->setFont(uiFont(12.5, QFont::Medium));
-    tag_ = new ConflictTag(localizedText("recent.conflictTag"), this);
-    tag_->setObjectName("recentConflictTag");
-    tag_->setVisible(entry_.isConflict);
-    nameLine->addWidget(name_, 1);
-    nameLine->addWidget(tag_);
-    texts->addLayout(nameLine);
+    name_ = new RecentNameLine(this);
+    name_->setName(qText(entry_.name));
+    name_->setConflict(entry_.isConflict);
+    texts->addWidget(name_);
     detail_ = new ElidedLabel(placeAndAge(entry_, now), Qt::ElideRight, this);
     detail_->setObjectName("recentDetail");
     detail_->setFont(uiFont(11));
@@ -64,11 +57,8 @@ RecentRow::RecentRow(RecentEntry entry, Date now, AppModelInterface& model, QWid
     reveal_ = new IconButton("magnifyingglass", this);
     reveal_->setObjectName("recentReveal");
     reveal_->setPlainToolTip(localizedText("action.reveal"));
+    // Only under the pointer: hidden, it leaves its room to the name.
     reveal_->setVisible(false);
-    // Keeps its place while hidden, so the name does not jump under the pointer.
-    QSizePolicy keepSpace = reveal_->sizePolicy();
-    keepSpace.setRetainSizeWhenHidden(true);
-    reveal_->setSizePolicy(keepSpace);
     row->addWidget(reveal_);
     connect(reveal_, &QAbstractButton::clicked, this, &RecentRow::reveal);
 
@@ -86,8 +76,8 @@ void RecentRow::setEntry(RecentEntry entry, Date now) {
     if (entry != entry_) {
         entry_ = std::move(entry);
         tile_->setCategory(entry_.category);
-        name_->setText(qText(entry_.name));
-        tag_->setVisible(entry_.isConflict);
+        name_->setName(qText(entry_.name));
+        name_->setConflict(entry_.isConflict);
         setAccessibleName(qText(entry_.name));
     }
     // The age moves on with the clock even when the entry stays the same.

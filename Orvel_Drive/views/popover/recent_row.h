@@ -10,10 +10,10 @@ class QAction;
 
 namespace orvel::app {
 
-class ConflictTag;
 class ElidedLabel;
 class FileTile;
 class IconButton;
+class RecentNameLine;
 
 // One recent file: its tile, name (with a conflict tag for a conflict copy),
 // folder and age. A single click opens it; the context menu opens or reveals
@@ -54,8 +54,7 @@ private:
     bool hovered_ = false;
     bool pressed_ = false;
     FileTile* tile_;
-    ElidedLabel* name_;
-    ConflictTag* tag_;
+    RecentNameLine* name_;
     ElidedLabel* detail_;
     IconButton* reveal_;
 };

@@ -41,6 +41,10 @@ private:
 
 namespace {
 
+// The widest resume button that still leaves the title and detail room
+// beside it in the popover's card; a longer label goes under them.
+constexpr int widestButtonBeside = 120;
+
 void setTextIfChanged(PlainLabel& label, const QString& text) {
     if (label.text() != text) label.setText(text);
 }
@@ -64,10 +68,14 @@ StatusCard::StatusCard(AppModelInterface& model, QWidget* parent) : QWidget(pare
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
+    // Both wrap: a long title or hint in one line would widen the popover's
+    // whole column past its window.
     title_ = new PlainLabel({}, uiFont(13, QFont::DemiBold), this);
     title_->setObjectName("statusTitle");
+    title_->setWordWrap(true);
     detail_ = new PlainLabel({}, uiFont(11.5), this);
     detail_->setObjectName("statusDetail");
+    detail_->setWordWrap(true);
     detail_->setTextColor(Palette::secondary(palette()));
     meterBox_ = new QWidget(this);
     auto* meterLayout = new QVBoxLayout(meterBox_);
@@ -83,7 +91,14 @@ StatusCard::StatusCard(AppModelInterface& model, QWidget* parent) : QWidget(pare
     resume_ = new QuietButton(localizedText("menu.resume"), this);
     resume_->setObjectName("resumeButton");
     resume_->setFont(uiFont(12, QFont::Medium));
-    row->addWidget(resume_);
+    if (resume_->sizeHint().width() <= widestButtonBeside) {
+        row->addWidget(resume_);
+    } else {
+        // Beside the texts it would squeeze them into a column a word wide
+        // (or leave the card); under them it keeps its whole label.
+        texts->addSpacing(4);
+        texts->addWidget(resume_, 0, Qt::AlignLeft);
+    }
     connect(resume_, &QAbstractButton::clicked, this, [this] { model_.togglePause(); });
 
     setAccessibleName(localizedText("status.upToDate"));

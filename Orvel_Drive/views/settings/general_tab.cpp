@@ -12,9 +12,9 @@
 
 namespace orvel::app {
 
-GeneralTab::GeneralTab(AppModelInterface& model, const std::optional<Preferences>& standard, Hooks hooks,
-                       QWidget* parent)
-    : QWidget(parent), model_(model), standard_(standard), hooks_(std::move(hooks)),
+GeneralTab::GeneralTab(AppModelInterface& model, const std::optional<Preferences>& standard, Workers& workers,
+                       Hooks hooks, QWidget* parent)
+    : QWidget(parent), model_(model), standard_(standard), workers_(workers), hooks_(std::move(hooks)),
       language_(storedLanguage(standard)) {
     setObjectName("generalTab");
     for (Notifier::Kind kind : Notifier::allKinds) {
@@ -90,11 +90,22 @@ void GeneralTab::applyLanguage(Language language) {
     language_ = language;
     // Without a stored choice a restart would change nothing, so none is offered.
     if (!standard_) return;
-    try {
-        storeLanguage(*standard_, language);
-    } catch (const PreferencesError&) {
-        return;
-    }
+    workers_.runLocal(
+        *this,
+        [standard = *standard_, language] {
+            try {
+                storeLanguage(standard, language);
+                return true;
+            } catch (const PreferencesError&) {
+                return false;
+            }
+        },
+        [this](bool stored) {
+            if (stored) askToRestart();
+        });
+}
+
+void GeneralTab::askToRestart() {
     const Confirmation question{
         localized("settings.language.restart.title"),
         localized("settings.language.restart.body"),
@@ -108,11 +119,13 @@ void GeneralTab::applyLanguage(Language language) {
 void GeneralTab::setNotify(Notifier::Kind kind, bool on) {
     notify_[kind] = on;
     if (!standard_) return;
-    try {
-        standard_->setBool(Notifier::preferenceKey(kind), on);
-    } catch (const PreferencesError&) {
-        // The switch keeps the choice for as long as the tab is shown.
-    }
+    workers_.post([standard = *standard_, key = Notifier::preferenceKey(kind), on] {
+        try {
+            standard.setBool(key, on);
+        } catch (const PreferencesError&) {
+            // The switch keeps the choice for as long as the tab is shown.
+        }
+    });
 }
 
 void GeneralTab::refresh() { launchAtLogin_->setChecked(model_.launchesAtLogin()); }

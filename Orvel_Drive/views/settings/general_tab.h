@@ -8,6 +8,7 @@
 
 #include "Orvel_Drive/desktop/alerts.h"
 #include "Orvel_Drive/model/app_model_interface.h"
+#include "Orvel_Drive/model/workers.h"
 #include "Orvel_Drive/notifications/notifier.h"
 #include "Orvel_Drive/views/settings/language.h"
 #include "platform/preferences.h"
@@ -34,8 +35,8 @@ public:
     };
 
     // `standard`: the application's own preferences; none keeps every choice
-    // on screen only.
-    GeneralTab(AppModelInterface& model, const std::optional<Preferences>& standard, Hooks hooks,
+    // on screen only. `workers` write them, never the GUI thread.
+    GeneralTab(AppModelInterface& model, const std::optional<Preferences>& standard, Workers& workers, Hooks hooks,
                QWidget* parent = nullptr);
 
     [[nodiscard]] Language language() const { return language_; }
@@ -45,11 +46,13 @@ public:
 
 private:
     void applyLanguage(Language language);
+    void askToRestart();
     void setNotify(Notifier::Kind kind, bool on);
     void refresh();
 
     AppModelInterface& model_;
     const std::optional<Preferences>& standard_;
+    Workers& workers_;
     Hooks hooks_;
     Language language_;
     std::map<Notifier::Kind, bool> notify_;

@@ -43,6 +43,7 @@ SettingsView::SettingsView(AppModelInterface& model, SettingsEnvironment environ
     setBackgroundRole(QPalette::Window);
     setAutoFillBackground(true);
     if (!environment_.bundle) environment_.bundle = Bundle::main();
+    if (!environment_.workers) environment_.workers = std::make_shared<Workers>();
     if (!environment_.now) environment_.now = systemNow;
     if (!environment_.openPage) {
         environment_.openPage = [](const URL& url) { static_cast<void>(openWebPage(url)); };
@@ -52,10 +53,6 @@ SettingsView::SettingsView(AppModelInterface& model, SettingsEnvironment environ
             return MessageBoxAlerts([this] { return window(); }).confirm(question);
         };
     }
-    // Before any tab connects, so every tab sees the time of this very change.
-    connect(&model_, &AppModelInterface::changed, this, &SettingsView::noteStatus);
-    noteStatus();
-
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -110,9 +107,9 @@ void SettingsView::buildPage() {
                 if (auto page = URL::parse(appendingPath(base, "/settings"))) environment_.openPage(*page);
             });
             break;
-        case Tab::sync: content = new SyncTab(model_, lastSyncAt_, environment_.now); break;
+        case Tab::sync: content = new SyncTab(model_, environment_.now); break;
         case Tab::general:
-            content = new GeneralTab(model_, environment_.standard,
+            content = new GeneralTab(model_, environment_.standard, *environment_.workers,
                                      GeneralTab::Hooks{environment_.confirm, environment_.relaunch});
             break;
         case Tab::about:
@@ -133,16 +130,6 @@ void SettingsView::buildPage() {
     scroll_->setWidget(content);
     // The scroll area paints its page; the window's background shows through.
     content->setAutoFillBackground(false);
-}
-
-void SettingsView::noteStatus() {
-    if (model_.phase() != Phase::signedIn) {
-        lastSyncAt_.reset();
-        return;
-    }
-    if (const auto* upToDate = std::get_if<StatusCase::UpToDate>(&model_.status())) {
-        lastSyncAt_ = upToDate->lastSyncAt;
-    }
 }
 
 }  // namespace orvel::app

@@ -4,10 +4,12 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "Orvel_Drive/desktop/alerts.h"
 #include "Orvel_Drive/model/app_model_interface.h"
+#include "Orvel_Drive/model/workers.h"
 #include "common/http/url.h"
 #include "common/time/clock.h"
 #include "platform/bundle.h"
@@ -36,6 +38,9 @@ struct SettingsEnvironment {
     // the running program's.
     std::optional<Bundle> bundle;
     Clock now = systemNow;
+    // Where the choices are written: a locked, synced write that the GUI
+    // thread must not wait for. None: the settings have workers of their own.
+    std::shared_ptr<Workers> workers;
 };
 
 // The settings window's content: the tab bar and the account, sync, general
@@ -63,17 +68,12 @@ public:
 
 private:
     void buildPage();
-    void noteStatus();
 
     AppModelInterface& model_;
     SettingsEnvironment environment_;
     Tab tab_;
     std::array<TabButton*, 4> buttons_{};
     QScrollArea* scroll_ = nullptr;
-    // The last sync time from the latest up-to-date status, so the sync tab
-    // keeps showing it while paused or transferring without reading the
-    // shared preferences on the GUI thread.
-    std::optional<Date> lastSyncAt_;
 };
 
 }  // namespace orvel::app

@@ -28,8 +28,8 @@ QPushButton* textButton(const char* key, const char* name) {
 
 }  // namespace
 
-SyncTab::SyncTab(AppModelInterface& model, const std::optional<Date>& lastSyncAt, Clock now, QWidget* parent)
-    : QWidget(parent), model_(model), lastSyncAt_(lastSyncAt), now_(std::move(now)) {
+SyncTab::SyncTab(AppModelInterface& model, Clock now, QWidget* parent)
+    : QWidget(parent), model_(model), now_(std::move(now)) {
     setObjectName("syncTab");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
@@ -92,7 +92,7 @@ void SyncTab::refresh() {
     const bool signedIn = model_.phase() == Phase::signedIn;
     const bool paused = model_.paused();
     statusRow_->setTitle(settings::statusTitle(model_.status()));
-    statusRow_->setDetail(settings::lastSyncText(lastSyncAt_, now_()));
+    statusRow_->setDetail(settings::lastSyncText(model_.lastSyncAt(), now_()));
     syncNow_->setEnabled(signedIn && !paused);
     pause_->setChecked(paused);
     pause_->setEnabled(signedIn);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-
 #include <QWidget>
 
 #include "Orvel_Drive/model/app_model_interface.h"
@@ -21,14 +19,13 @@ class SyncTab : public QWidget {
     Q_OBJECT
 
 public:
-    // `lastSyncAt` is the owner's, read at every change; `now` the wall clock.
-    SyncTab(AppModelInterface& model, const std::optional<Date>& lastSyncAt, Clock now, QWidget* parent = nullptr);
+    // `now`: the wall clock the last sync's age is measured against.
+    SyncTab(AppModelInterface& model, Clock now, QWidget* parent = nullptr);
 
 private:
     void refresh();
 
     AppModelInterface& model_;
-    const std::optional<Date>& lastSyncAt_;
     Clock now_;
     SettingsRow* statusRow_ = nullptr;
     QPushButton* syncNow_ = nullptr;

@@ -25,7 +25,8 @@ protected:
         write("Info.json", "{}");
         write("localization/en.json", R"({"browser.connectedTo %@": "Connected to %@", "browser.connected": "Connected",
             "browser.hint": "Close it", "browser.failTitle": "Failed", "browser.failHint": "Again",
-            "browser.denied": "Refused", "browser.generic": "Oops", "browser.footer": "Orvel"})");
+            "browser.denied": "Refused", "browser.generic": "Oops", "browser.footer": "Orvel",
+            "signin.notSaved": "Not kept"})");
     }
 
     PageMaker make(const std::vector<std::string>& preferred = {"en"}) {
@@ -40,6 +41,7 @@ TEST_F(PageMakerTest, TextsComeFromTheTableAndTheLogoFromTheBundle) {
     EXPECT_EQ(pages.text, (BrowserPageText{"en", "Connected to %@", "Connected", "Close it", "Failed", "Again",
                                            "Refused", "Oops", "Orvel"}));
     EXPECT_EQ(pages.logo, "data:image/png;base64,iVBORw0K");
+    EXPECT_EQ(pages.notSaved, "Not kept");
 }
 
 TEST_F(PageMakerTest, MissingLogoLeavesItEmpty) { EXPECT_EQ(make().logo, ""); }
@@ -59,7 +61,7 @@ TEST(SignInErrorDescription, CarriedTextElseTheLocalisedOne) {
     std::ofstream(folder / "Info.json") << "{}";
     std::ofstream(folder / "localization/en.json")
         << R"({"browser.denied": "Refused", "signin.cancelled": "Cancelled", "signin.timedOut": "Too slow",
-               "signin.insecurePage": "Unsafe page", "signin.browser": "No browser"})";
+               "signin.insecurePage": "Unsafe page", "signin.browser": "No browser", "signin.notSaved": "Not kept"})";
     const LocalizationTable texts = LocalizationTable::load(Bundle::load(folder.path()), "en");
     const std::pair<SignInError, std::string> cases[] = {
         {SignInError::denied(), "Refused"},
@@ -69,6 +71,7 @@ TEST(SignInErrorDescription, CarriedTextElseTheLocalisedOne) {
         {SignInError::timedOut(), "Too slow"},
         {SignInError::insecurePage(), "Unsafe page"},
         {SignInError::browser(), "No browser"},
+        {SignInError::notSaved(), "Not kept"},
     };
     for (const auto& [error, text] : cases) EXPECT_EQ(error.description(texts), text) << error.what();
 }
@@ -78,7 +81,8 @@ TEST(SignInTexts, EveryLanguageHasThem) {
     const Bundle resources = Bundle::load(ORVEL_RESOURCES_FOLDER);
     const char* keys[] = {"browser.connectedTo %@", "browser.connected", "browser.hint",        "browser.failTitle",
                           "browser.failHint",       "browser.denied",    "browser.generic",     "browser.footer",
-                          "signin.cancelled",       "signin.timedOut",   "signin.insecurePage", "signin.browser"};
+                          "signin.cancelled",       "signin.timedOut",   "signin.insecurePage", "signin.browser",
+                          "signin.notSaved"};
     for (const char* language : {"ru", "az", "en"}) {
         const LocalizationTable table = LocalizationTable::load(resources, language);
         for (const char* key : keys) EXPECT_NE(table.text(key), key) << language << " " << key;

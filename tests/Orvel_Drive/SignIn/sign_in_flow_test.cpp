@@ -64,6 +64,25 @@ TEST_F(SignInFlowTest, SignsInThroughTheBrowserAndRegistersOncePerIssuer) {
     EXPECT_EQ(service.requestCount("/oauth/register"), 1u);
 }
 
+TEST_F(SignInFlowTest, TheBrowserIsToldOfSuccessOnlyOnceTheSignInIsKept) {
+    std::optional<SignInFlow::Result> kept;
+    const SignInFlow::Result result =
+        SignInFlow(settings()).run([&](const SignInFlow::Result& signedIn) { kept = signedIn; });
+    EXPECT_EQ(kept, result);
+    EXPECT_EQ(browser->lastPage().status, 200);
+
+    // Not kept (the keyring's prompt was cancelled): the page says so.
+    const auto error = thrown<SignInError>([&] {
+        static_cast<void>(SignInFlow(settings()).run([](const SignInFlow::Result&) { throw SignInError::notSaved(); }));
+    });
+    EXPECT_EQ(error, SignInError::notSaved());
+    const HTTPResponse page = browser->lastPage();
+    EXPECT_EQ(page.status, 500);
+    EXPECT_FALSE(holds(page.body, "Connected"));
+    EXPECT_TRUE(holds(page.body, "Sign-in failed"));
+    EXPECT_TRUE(holds(page.body, "The keyring was not available"));
+}
+
 TEST_F(SignInFlowTest, FailedExchangeAnswersTheBrowserAndForgetsTheClient) {
     service.failures().failNext(1, 400, R"({"error":"invalid_request","error_description":"code too old"})",
                                 "/oauth/token");

@@ -99,7 +99,7 @@ inline app::PageMaker testPages() {
                                           .denied = "You refused access",
                                           .generic = "Something went wrong",
                                           .footer = "Orvel"},
-                          ""};
+                          "", "The keyring was not available"};
 }
 
 }  // namespace orvel::test

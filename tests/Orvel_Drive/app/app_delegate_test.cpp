@@ -28,7 +28,12 @@ protected:
         delegate = std::make_unique<AppDelegate>(
             DelegateModel{
                 .view = model,
-                .start = [this] { calls.emplace_back("start"); },
+                .start =
+                    [this](const std::function<void()>& accountKnown) {
+                        calls.emplace_back("start");
+                        // The fake model knows its account at once.
+                        accountKnown();
+                    },
                 .setPopoverVisible =
                     [this](bool visible) {
                         const bool showing = delegate && delegate->popover() && delegate->popover()->isVisible();

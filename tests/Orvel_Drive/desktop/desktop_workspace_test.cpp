@@ -9,10 +9,12 @@
 #include <QDesktopServices>
 #include <QObject>
 #include <QStringList>
+#include <QThread>
 #include <QUrl>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Orvel_Drive/desktop/desktop_url_opener.h"
@@ -42,9 +44,14 @@ public:
     }
 
     std::vector<QUrl> urls;
+    // The thread each was handed over on.
+    std::vector<QThread*> threads;
 
 public slots:
-    void take(const QUrl& url) { urls.push_back(url); }
+    void take(const QUrl& url) {
+        urls.push_back(url);
+        threads.push_back(QThread::currentThread());
+    }
 };
 
 // org.freedesktop.FileManager1 on a connection of its own, answering
@@ -88,7 +95,7 @@ bool hasSessionBus() { return QDBusConnection::sessionBus().isConnected(); }
 
 QUrl folderURL(const fs::path& path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())); }
 
-TEST(DesktopWorkspace, OpensDocumentsAndFoldersButNeverWhatCouldRun) {
+TEST(DesktopWorkspace, InspectionPassesDocumentsAndFoldersButNeverWhatCouldRun) {
     test::TempFolder folder;
     std::ofstream(folder / "Report 2024.txt") << "figures\n";
     std::ofstream(folder / "install.sh") << "echo hi\n";
@@ -97,14 +104,29 @@ TEST(DesktopWorkspace, OpensDocumentsAndFoldersButNeverWhatCouldRun) {
     HandedOverURLs handedOver;
     DesktopWorkspace workspace(QDBusConnection(QStringLiteral("no-bus")));
 
-    EXPECT_TRUE(workspace.open(folder / "Report 2024.txt"));
-    EXPECT_TRUE(workspace.open(folder / "Photos"));
-    EXPECT_FALSE(workspace.open(folder / "install.sh"));
-    EXPECT_FALSE(workspace.open(folder / "run-me"));
+    EXPECT_EQ(workspace.inspect(folder / "Report 2024.txt"), OpenableFile{folder / "Report 2024.txt"});
+    EXPECT_EQ(workspace.inspect(folder / "Photos"), OpenableFile{folder / "Photos"});
+    EXPECT_EQ(workspace.inspect(folder / "install.sh"), std::nullopt);
+    EXPECT_EQ(workspace.inspect(folder / "run-me"), std::nullopt);
+    EXPECT_EQ(workspace.inspect(folder / "missing.txt"), std::nullopt) << "what cannot be inspected is not opened";
+    EXPECT_TRUE(handedOver.urls.empty()) << "inspecting opens nothing";
 
+    EXPECT_TRUE(workspace.open(*workspace.inspect(folder / "Report 2024.txt")));
+    EXPECT_TRUE(workspace.open(*workspace.inspect(folder / "Photos")));
     ASSERT_EQ(handedOver.urls.size(), 2u);
     EXPECT_EQ(handedOver.urls[0].toLocalFile().toStdString(), (folder / "Report 2024.txt").string());
     EXPECT_EQ(handedOver.urls[1].toLocalFile().toStdString(), (folder / "Photos").string());
+}
+
+// Handing over happens on the GUI thread; a file under the drive's folder may
+// be anything by then (here: gone), and handing over does not look again.
+TEST(DesktopWorkspace, HandingOverDoesNotTouchTheFile) {
+    test::TempFolder folder;
+    HandedOverURLs handedOver;
+    DesktopWorkspace workspace(QDBusConnection(QStringLiteral("no-bus")));
+    EXPECT_TRUE(workspace.open(OpenableFile{folder / "gone.txt"}));
+    ASSERT_EQ(handedOver.urls.size(), 1u);
+    EXPECT_EQ(handedOver.urls[0].toLocalFile().toStdString(), (folder / "gone.txt").string());
 }
 
 TEST(DesktopWorkspace, OpensOnlyWebPages) {
@@ -131,6 +153,26 @@ TEST(DesktopWorkspace, OpensOnlyWebPages) {
         ASSERT_EQ(handedOver.urls.size(), example.opens ? 2u : 0u) << example.text;
         for (const QUrl& handed : handedOver.urls) EXPECT_EQ(handed.toString().toStdString(), example.text);
     }
+}
+
+// The sign-in opens its page from a worker; the desktop's services belong to
+// the GUI thread.
+TEST(DesktopWorkspace, TheSignInPageIsHandedOverOnTheGUIThread) {
+    HandedOverURLs handedOver;
+    const URL page = *URL::parse("https://drive.orvel.example/oauth/authorize?state=s");
+    bool handed = false;
+    std::thread worker([&] { handed = DesktopUrlOpener().open(page); });
+    worker.join();
+    EXPECT_TRUE(handed);
+    ASSERT_TRUE(test::runEventsUntil([&] { return !handedOver.urls.empty(); }));
+    EXPECT_EQ(handedOver.urls[0].toString().toStdString(), page.text);
+    EXPECT_EQ(handedOver.threads[0], QThread::currentThread());
+
+    // What is no web page is refused at once, on any thread.
+    const URL other = *URL::parse("ftp://files.example/x");
+    std::thread refusing([&] { handed = DesktopUrlOpener().open(other); });
+    refusing.join();
+    EXPECT_FALSE(handed);
 }
 
 TEST(DesktopWorkspace, ChecksTheSchemeOfTheTextItHandsOver) {

@@ -15,7 +15,9 @@
 #include <fstream>
 
 #include "Orvel_Drive/SignIn/sign_in_error.h"
+#include "Orvel_Drive/notifications/notifier.h"
 #include "shared/transport/curl_transport.h"
+#include "tests/Orvel_Drive/lock_held_elsewhere.h"
 #include "tests/Orvel_Drive/model/model_fakes.h"
 #include "tests/support/fake_service/fake_drive_service.h"
 #include "tests/support/temp_folder.h"
@@ -71,6 +73,9 @@ protected:
     std::function<std::shared_ptr<SignInAttempt>()> nextSignIn;
     int signInsStarted = 0;
     RefreshLock::Seconds lockTimeout{10};
+    std::shared_ptr<Workers> workers = std::make_shared<Workers>();
+    std::shared_ptr<ModelObserver> notifier =
+        std::make_shared<Notifier>(std::nullopt, LocalizationTable{}, std::make_shared<test::FakeNotificationCenter>());
     std::unique_ptr<AppModel> model;
 
     AppModelDependencies dependencies() {
@@ -83,8 +88,8 @@ protected:
         deps.indexFile = indexFile;
         deps.refreshLockFile = lockFile;
         deps.signOutLockTimeout = lockTimeout;
-        deps.notifier = std::make_shared<Notifier>(std::nullopt, LocalizationTable{},
-                                                   std::make_shared<test::FakeNotificationCenter>());
+        deps.observer = notifier;
+        deps.workers = workers;
         deps.makeSignIn = [this] {
             ++signInsStarted;
             return nextSignIn();
@@ -174,6 +179,21 @@ TEST_F(AppModelTest, StartsSignedOutWithoutTokensOrWithAnUnreadableKeychain) {
         EXPECT_FALSE(domain());
         EXPECT_EQ(usageRequests(), 0u);
     }
+}
+
+TEST_F(AppModelTest, TheStoredLastSyncIsReadWhateverTheStatus) {
+    storage->save(issue());
+    const Date lastSync = dateFromEpochMilliseconds(1'700'000'000'000);
+    shared.setLastSyncAt(lastSync);
+    ASSERT_TRUE(shared.setPaused(true));
+    shared.setProblem(Problem::quota);
+    start();
+    EXPECT_EQ(model->status(), Status(StatusCase::Paused{}));
+    EXPECT_EQ(model->lastSyncAt(), lastSync);
+
+    model->signOut();
+    settle();
+    EXPECT_EQ(model->lastSyncAt(), std::nullopt);
 }
 
 TEST_F(AppModelTest, StartWhilePausedDisconnectsTheDomainAfterAddingIt) {
@@ -271,6 +291,25 @@ TEST_F(AppModelTest, SignInSavesTheTokensAddsTheDomainAndFetchesUsageAtOnce) {
     EXPECT_EQ(usageRequests(), 2u);  // no five-minute wait after a new sign-in
 }
 
+// A sign-in clears the shared status, the pause with it: the domain must
+// then be connected, as the popover says, or nothing syncs.
+TEST_F(AppModelTest, ASignInWhilePausedResumesTheDomainItShowsResumed) {
+    storage->save(issue());
+    shared.setEmail("user@example.com");
+    start();
+    model->togglePause();
+    settle();
+    ASSERT_FALSE(domain()->isConnected());
+    mounts->setRunning(false);  // the paused mount ended
+
+    signInAs("user@example.com", issue());
+    EXPECT_FALSE(shared.paused());
+    EXPECT_FALSE(model->paused());
+    EXPECT_EQ(model->status(), Status(StatusCase::UpToDate{}));
+    EXPECT_TRUE(domain()->isConnected());
+    EXPECT_EQ(mounts->launched().size(), 2u) << "mounted again";
+}
+
 TEST_F(AppModelTest, FailedSignInsEndAsBeforeWithTheirText) {
     struct Case {
         const char* name;
@@ -286,7 +325,8 @@ TEST_F(AppModelTest, FailedSignInsEndAsBeforeWithTheirText) {
     const Case cases[] = {
         {"cancelled", false, nullptr, false, Phase::signedOut, std::nullopt},
         {"denied", false, denied, false, Phase::signedOut, "Access was refused"},
-        {"tokens not saved", false, succeeds, true, Phase::signedOut, "keychain refused"},
+        // The browser hears of it, and the user reads why in words of theirs.
+        {"tokens not saved", false, succeeds, true, Phase::signedOut, "signin.notSaved"},
         {"new sign-in denied keeps the session", true, denied, false, Phase::signedIn, "Access was refused"},
         {"new sign-in cancelled keeps the session", true, nullptr, false, Phase::signedIn, std::nullopt},
     };
@@ -315,6 +355,7 @@ TEST_F(AppModelTest, FailedSignInsEndAsBeforeWithTheirText) {
         EXPECT_EQ(model->phase(), c.expectedPhase);
         EXPECT_EQ(model->signInError(), c.expectedError);
         EXPECT_EQ(domain().has_value(), c.storedBefore);
+        EXPECT_EQ(attempt->notKept(), c.saveFails);
     }
 }
 
@@ -631,10 +672,26 @@ TEST_F(AppModelFinderTest, OpenShowsAFileTheDesktopWillNotOpen) {
     model->reveal(unknown);
     model->reveal("f2");
     settle();
-    EXPECT_EQ(workspace->opened,
-              (std::vector<std::filesystem::path>{mount / "Мой диск/run.sh", mount / "Мой диск/a.txt"}));
+    EXPECT_EQ(workspace->opened, std::vector<std::filesystem::path>{mount / "Мой диск/a.txt"});
     EXPECT_EQ(workspace->selected, (std::vector<std::vector<std::filesystem::path>>{{mount / "Мой диск/run.sh"},
                                                                                     {mount / "Мой диск/a.txt"}}));
+}
+
+// Under the mount, reading a file that is not cached downloads all of it:
+// only a worker may look into one, the GUI thread only hands it over.
+TEST_F(AppModelFinderTest, OnlyAWorkerLooksIntoAFileUnderTheDrive) {
+    storage->save(issue());
+    start();
+    mountWith({{"space.personal", "Мой диск"}, {"f1", "Мой диск/film.mkv"}});
+    RecentEntry film;
+    film.id = "f1";
+    model->open(film);
+    model->openInFinder();
+    settle();
+    EXPECT_EQ(workspace->inspected(), (std::vector<std::filesystem::path>{mount / "Мой диск/film.mkv", mount}));
+    EXPECT_TRUE(workspace->inspectedOnGUIThread().empty());
+    EXPECT_EQ(workspace->opened, (std::vector<std::filesystem::path>{mount / "Мой диск/film.mkv", mount}));
+    EXPECT_TRUE(workspace->openedOffGUIThread.empty());
 }
 
 TEST_F(AppModelFinderTest, NothingOpensWhileTheDriveIsNotMounted) {
@@ -661,12 +718,39 @@ TEST_F(AppModelFinderTest, NothingOpensWhileTheDriveIsNotMounted) {
 TEST_F(AppModelTest, LaunchAtLoginShowsWhatTheDesktopReallyDid) {
     start();
     model->setLaunchesAtLogin(true);
+    settle();
     EXPECT_TRUE(model->launchesAtLogin());
     EXPECT_EQ(alerts->beeps, 0);
     loginItem->refuses = true;
     model->setLaunchesAtLogin(false);
+    settle();
     EXPECT_TRUE(model->launchesAtLogin());
     EXPECT_EQ(alerts->beeps, 1);
+    EXPECT_EQ(loginItem->changedOnGUIThread, 0) << "the entry is written (and synced) on a worker";
+}
+
+// The first sync is remembered in the application's preferences, which
+// another program may hold locked: the GUI thread never waits for that.
+TEST_F(AppModelTest, TheFirstSyncIsRememberedOffTheGUIThread) {
+    const Preferences standard = *Preferences::suite(folder / "prefs", "com.orvel.drive");
+    notifier =
+        std::make_shared<Notifier>(standard, LocalizationTable{}, std::make_shared<test::FakeNotificationCenter>(),
+                                   systemNow, [this](std::function<void()> job) { workers->post(std::move(job)); });
+    storage->save(issue());
+    start();
+    {
+        test::LockHeldElsewhere held(std::filesystem::path(standard.file()).replace_extension(".lock"));
+        shared.setLastSyncAt(systemNow());
+        model->refreshStatus();
+        ASSERT_TRUE(waitUntil([this] {
+            return std::holds_alternative<StatusCase::UpToDate>(model->status()) &&
+                   std::get<StatusCase::UpToDate>(model->status()).lastSyncAt;
+        }));
+        EXPECT_FALSE(held.outwaited()) << "the GUI thread waited for the preferences' lock";
+        EXPECT_FALSE(standard.contains(Notifier::firstSyncDoneKey));
+    }
+    settle();
+    EXPECT_EQ(standard.boolean(Notifier::firstSyncDoneKey), true);
 }
 
 TEST_F(AppModelTest, SettingsLinksOpenOurSyncTabAndTheDesktopsNotifications) {

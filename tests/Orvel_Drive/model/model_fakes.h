@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -23,16 +27,35 @@
 // Stand-ins for what the model reaches, recording what it asked.
 namespace orvel::app::test {
 
+// What the model asked of the desktop, and on which thread: a file is
+// inspected on a worker, everything else is asked on the GUI thread.
 class FakeWorkspace final : public Workspace {
 public:
     std::vector<std::filesystem::path> opened;
+    std::vector<std::filesystem::path> openedOffGUIThread;
     std::vector<std::vector<std::filesystem::path>> selected;
-    std::set<std::filesystem::path> refused;  // paths that do not open
+    std::set<std::filesystem::path> refused;  // paths that could run code
     int notificationSettingsOpened = 0;
 
-    bool open(const std::filesystem::path& path) override {
-        opened.push_back(path);
-        return !refused.contains(path);
+    std::optional<OpenableFile> inspect(const std::filesystem::path& path) const override {
+        std::lock_guard lock(mutex_);
+        inspected_.push_back(path);
+        if (isGUIThread()) inspectedOnGUIThread_.push_back(path);
+        if (refused.contains(path)) return std::nullopt;
+        return OpenableFile{path};
+    }
+    bool open(const OpenableFile& file) override {
+        opened.push_back(file.path);
+        if (!isGUIThread()) openedOffGUIThread.push_back(file.path);
+        return true;
+    }
+    std::vector<std::filesystem::path> inspected() const {
+        std::lock_guard lock(mutex_);
+        return inspected_;
+    }
+    std::vector<std::filesystem::path> inspectedOnGUIThread() const {
+        std::lock_guard lock(mutex_);
+        return inspectedOnGUIThread_;
     }
     std::vector<std::string> openedURLs;
     bool openURL(const URL& url) override {
@@ -44,15 +67,26 @@ public:
         ++notificationSettingsOpened;
         return true;
     }
+
+private:
+    static bool isGUIThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
+
+    mutable std::mutex mutex_;
+    mutable std::vector<std::filesystem::path> inspected_;
+    mutable std::vector<std::filesystem::path> inspectedOnGUIThread_;
 };
 
+// The autostart entry; counts the changes asked on the GUI thread, where
+// writing the entry (fsync) must not happen.
 class FakeLoginItem final : public LoginItem {
 public:
     bool enabled = false;
     bool refuses = false;
+    std::atomic<int> changedOnGUIThread{0};
 
     bool isEnabled() const override { return enabled; }
     void setEnabled(bool value) override {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) ++changedOnGUIThread;
         if (refuses) throw std::runtime_error("refused");
         enabled = value;
     }
@@ -181,8 +215,19 @@ public:
     // Waits for `cancel`, then fails as cancelled.
     static std::shared_ptr<ScriptedSignIn> waitingForCancel() { return std::make_shared<ScriptedSignIn>(nullptr); }
 
-    SignInFlow::Result run() override {
-        if (outcome_) return outcome_();
+    SignInFlow::Result run(const SignInFlow::Keep& keep) override {
+        if (outcome_) {
+            SignInFlow::Result result = outcome_();
+            try {
+                if (keep) keep(result);
+            } catch (...) {
+                // The browser is shown the failure page.
+                std::lock_guard lock(mutex_);
+                notKept_ = true;
+                throw;
+            }
+            return result;
+        }
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return cancelled_; });
         throw SignInError::cancelled();
@@ -195,12 +240,18 @@ public:
     std::optional<URL> authorizeURL() const override {
         return URL::parse("https://auth.example.com/authorize?state=s");
     }
+    // Whether the model could not keep the sign-in it was handed.
+    bool notKept() {
+        std::lock_guard lock(mutex_);
+        return notKept_;
+    }
 
 private:
     Outcome outcome_;
     std::mutex mutex_;
     std::condition_variable changed_;
     bool cancelled_ = false;
+    bool notKept_ = false;
 };
 
 }  // namespace orvel::app::test

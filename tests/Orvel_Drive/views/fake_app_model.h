@@ -25,6 +25,7 @@ public:
     std::optional<std::string> signInErrorValue;
     bool launchesAtLoginValue = false;
     bool pausedValue = false;
+    std::optional<Date> lastSyncAtValue;
 
     // "signIn", "open:<id>", "refreshUsage:true", ...
     std::vector<std::string> actions;
@@ -42,6 +43,7 @@ public:
     [[nodiscard]] const std::optional<std::string>& signInError() const override { return signInErrorValue; }
     [[nodiscard]] bool launchesAtLogin() const override { return launchesAtLoginValue; }
     [[nodiscard]] bool paused() const override { return pausedValue; }
+    [[nodiscard]] const std::optional<Date>& lastSyncAt() const override { return lastSyncAtValue; }
 
     void signIn() override { actions.emplace_back("signIn"); }
     void cancelSignIn() override { actions.emplace_back("cancelSignIn"); }

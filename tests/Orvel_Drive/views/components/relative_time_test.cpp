@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include "tests/Orvel_Drive/views/components/shipped_resources.h"
 
 namespace orvel::app {
@@ -46,6 +48,18 @@ TEST(RelativeTime, NamesTheLargestWholeUnitInEachLanguage) {
         EXPECT_EQ(relativeTime(secondsBefore(c.seconds), now, english), c.english);
         EXPECT_EQ(relativeTime(secondsBefore(c.seconds), now, russian), c.russian);
         EXPECT_EQ(relativeTime(secondsBefore(c.seconds), now, azerbaijani), c.azerbaijani);
+    }
+}
+
+// Every caller puts the age inside a sentence ("Updated …", "Folder · …").
+TEST(RelativeTime, ReadsInLowerCaseInsideASentenceInEveryLanguage) {
+    for (const char* language : {"ru", "az", "en"}) {
+        const LocalizationTable table = testing::shippedTable(language);
+        for (const double seconds : {0.0, 5.0 * 60, 3.0 * 3600}) {
+            const QString text = QString::fromStdString(relativeTime(secondsBefore(seconds), now, table));
+            ASSERT_FALSE(text.isEmpty());
+            EXPECT_FALSE(text.front().isUpper()) << language << ": " << text.toStdString();
+        }
     }
 }
 

@@ -182,6 +182,40 @@ TEST_F(PopoverTest, RecentsShowAnEmptyStateOrRowsWithConflictTags) {
               QString("Docs \u00B7 ") + localizedText("time.justNow"));
 }
 
+// The name takes the row's room before it is shortened, and the conflict
+// tag follows the name as drawn.
+TEST_F(PopoverTest, AConflictCopysNameUsesItsRoomAndTheTagFollowsIt) {
+    const QString longName = QString("Квартальный отчёт по продажам и закупкам (конфликт).xlsx");
+    for (const QString& name : {QString("Презентация (конфликт).pptx"), longName}) {
+        SCOPED_TRACE(name.toStdString());
+        RecentEntry copy = entry("copy", true);
+        copy.name = name.toStdString();
+        model.recentsValue = {copy};
+        publish();
+        RecentRow& row = *popover.recentSection().rows().front();
+        auto& label = child<ElidedLabel>(row, "recentName");
+        auto& tag = child(row, "recentConflictTag");
+        auto& tile = child(row, "recentTile");
+        const QFontMetricsF metrics(label.font());
+        // Beside the tile only the row's margins, its spacing and the spacer of 4.
+        const int textsStart = tile.geometry().right() + 1 + 10;
+        const double room = row.contentsRect().right() + 1 - textsStart - 4;
+        const double needed = metrics.horizontalAdvance(name) + 5 + tag.width();
+        const int tagEnd = tag.mapTo(&row, QPoint(tag.width(), 0)).x();
+        if (needed <= room) {
+            EXPECT_EQ(label.displayedText(), name) << "needs " << needed << " of " << room;
+        } else {
+            EXPECT_NE(label.displayedText(), name);
+            // Shortened only as needed: what is left over is less than two characters.
+            EXPECT_GE(tagEnd, textsStart + room - metrics.horizontalAdvance(QString("ШШ")));
+        }
+        const double drawnEnd = label.mapTo(&row, QPoint(0, 0)).x() + metrics.horizontalAdvance(label.displayedText());
+        EXPECT_NEAR(tag.mapTo(&row, QPoint(0, 0)).x() - drawnEnd, 5, 1.5);
+    }
+    ASSERT_GT(QFontMetricsF(child<ElidedLabel>(popover, "recentName").font()).horizontalAdvance(longName), 368)
+        << "the long name must not fit";
+}
+
 TEST_F(PopoverTest, RowOpensOnOneClickAndRevealsFromHoverButtonAndMenu) {
     model.recentsValue = {entry("r")};
     publish();

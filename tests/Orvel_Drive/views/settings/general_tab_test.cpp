@@ -6,6 +6,7 @@
 #include "Orvel_Drive/views/components/switch_button.h"
 #include "Orvel_Drive/views/settings/general_tab.h"
 #include "platform/preferred_languages.h"
+#include "tests/Orvel_Drive/lock_held_elsewhere.h"
 #include "tests/Orvel_Drive/views/settings/settings_fixture.h"
 
 namespace orvel::app {
@@ -58,6 +59,7 @@ TEST_F(GeneralTabTest, PickerShowsTheStoredLanguageOrSystemForAnythingElse) {
 TEST_F(GeneralTabTest, PickingALanguageStoresItAndAsksToRestartOnce) {
     SettingsView view(model, environment(), SettingsView::Tab::general);
     picker(view)->setCurrentIndex(3);  // English
+    settle();
     EXPECT_EQ(standard().stringList(languagesPreferenceKey), std::vector<std::string>{"en"});
     ASSERT_EQ(questions.size(), 1U);
     EXPECT_EQ(questions[0],
@@ -71,6 +73,7 @@ TEST_F(GeneralTabTest, PickingALanguageStoresItAndAsksToRestartOnce) {
     SettingsView again(model, environment(), SettingsView::Tab::general);
     EXPECT_EQ(picker(again)->currentText(), "English");
     picker(again)->setCurrentIndex(0);  // system
+    settle();
     EXPECT_FALSE(standard().contains(languagesPreferenceKey));
     EXPECT_EQ(questions.size(), 2U);
     EXPECT_EQ(relaunches, 1);
@@ -83,6 +86,7 @@ TEST_F(GeneralTabTest, NotificationSwitchesStartOnAndStoreEachChangeAtOnce) {
         EXPECT_TRUE(child<SwitchButton>(view, name.c_str())->isChecked()) << name;
     }
     child<SwitchButton>(view, "notifySwitch.conflict")->click();
+    settle();
     EXPECT_EQ(standard().boolean("notify.conflict"), false);
     EXPECT_FALSE(standard().contains("notify.firstSync"));
     EXPECT_FALSE(standard().contains("notify.quota"));
@@ -93,7 +97,26 @@ TEST_F(GeneralTabTest, NotificationSwitchesStartOnAndStoreEachChangeAtOnce) {
     EXPECT_FALSE(child<SwitchButton>(view, "notifySwitch.conflict")->isChecked());
     EXPECT_TRUE(child<SwitchButton>(view, "notifySwitch.quota")->isChecked());
     child<SwitchButton>(view, "notifySwitch.conflict")->click();
+    settle();
     EXPECT_EQ(standard().boolean("notify.conflict"), true);
+}
+
+// Another program may hold the preferences locked while it writes: the
+// choices are written on a worker, and the GUI thread never waits for it.
+TEST_F(GeneralTabTest, ChoicesAreStoredOffTheGUIThread) {
+    SettingsView view(model, environment(), SettingsView::Tab::general);
+    {
+        test::LockHeldElsewhere held(std::filesystem::path(standard().file()).replace_extension(".lock"));
+        child<SwitchButton>(view, "notifySwitch.conflict")->click();
+        picker(view)->setCurrentIndex(3);  // English
+        EXPECT_FALSE(held.outwaited()) << "the GUI thread waited for the preferences' lock";
+        EXPECT_FALSE(standard().contains("notify.conflict"));
+        EXPECT_TRUE(questions.empty()) << "the restart is offered once the choice is stored";
+    }
+    settle();
+    EXPECT_EQ(standard().boolean("notify.conflict"), false);
+    EXPECT_EQ(standard().stringList(languagesPreferenceKey), std::vector<std::string>{"en"});
+    EXPECT_EQ(questions.size(), 1U);
 }
 
 TEST_F(GeneralTabTest, WithoutPreferencesTheSwitchesShowTheirDefaultsAndNothingIsWritten) {
@@ -105,6 +128,7 @@ TEST_F(GeneralTabTest, WithoutPreferencesTheSwitchesShowTheirDefaultsAndNothingI
     EXPECT_FALSE(conflict->isChecked());
     // A restart would not see the choice, so none is offered.
     picker(view)->setCurrentIndex(1);
+    settle();
     EXPECT_FALSE(standard().contains(languagesPreferenceKey));
     EXPECT_TRUE(questions.empty());
 }

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 #include <QWidget>
 
+#include "Orvel_Drive/model/workers.h"
 #include "Orvel_Drive/views/components/ui_text.h"
 #include "Orvel_Drive/views/settings/settings_view.h"
 #include "platform/localization.h"
 #include "platform/text_format.h"
+#include "tests/Orvel_Drive/desktop/event_wait.h"
 #include "tests/Orvel_Drive/views/fake_app_model.h"
 #include "tests/support/temp_folder.h"
 
@@ -44,7 +46,13 @@ protected:
         environment.openPage = [this](const URL& url) { opened.push_back(url.text); };
         environment.bundle = bundle;
         environment.now = [this] { return now; };
+        environment.workers = workers;
         return environment;
+    }
+
+    // Waits until the preference writes asked for so far are done.
+    void settle() const {
+        ASSERT_TRUE(orvel::test::runEventsUntil([this] { return workers->pending() == 0; }));
     }
 
     // Texts as the running program's table has them.
@@ -62,6 +70,7 @@ protected:
     }
 
     orvel::test::TempFolder folder;
+    std::shared_ptr<Workers> workers = std::make_shared<Workers>();
     Bundle bundle;
     test::FakeAppModel model;
     Date now = dateFromEpochMilliseconds(1'700'000'000'000);

@@ -240,6 +240,7 @@ TEST_F(SettingsViewTest, SyncTabShowsTheLastSyncTimeAlsoWhilePausedAndNoneAfterS
 
     const Date lastSync = now - std::chrono::minutes(5);
     model.statusValue = StatusCase::UpToDate{lastSync};
+    model.lastSyncAtValue = lastSync;
     model.publish();
     const QString updated = format("status.updated %@", {relativeTime(lastSync, now)});
     EXPECT_FALSE(row->detailLabel()->isHidden());
@@ -254,10 +255,31 @@ TEST_F(SettingsViewTest, SyncTabShowsTheLastSyncTimeAlsoWhilePausedAndNoneAfterS
     view.showTab(SettingsView::Tab::sync);
     EXPECT_EQ(child<SettingsRow>(view, "statusRow")->detailLabel()->text(), updated);
 
+    // Signing out clears the shared status, the stored time with it.
     model.phaseValue = Phase::signedOut;
     model.statusValue = StatusCase::SignedOut{};
+    model.lastSyncAtValue.reset();
     model.publish();
     EXPECT_TRUE(child<SettingsRow>(view, "statusRow")->detailLabel()->isHidden());
+}
+
+// The line is the stored time, not a memory of the last "up to date": a
+// window first opened in any other status shows it too.
+TEST_F(SettingsViewTest, SyncTabFirstOpenedInAnyStatusShowsTheStoredLastSync) {
+    const Date lastSync = now - std::chrono::hours(3);
+    const QString updated = format("status.updated %@", {relativeTime(lastSync, now)});
+    const Status statuses[] = {StatusCase::Paused{}, StatusCase::Problem{Problem::quota}, StatusCase::Offline{},
+                               StatusCase::Transferring{Transfer{.uploading = true, .filesTotal = 2}},
+                               StatusCase::UpToDate{lastSync}};
+    for (const Status& status : statuses) {
+        SCOPED_TRACE(status.index());
+        model.statusValue = status;
+        model.lastSyncAtValue = lastSync;
+        SettingsView view(model, environment(), SettingsView::Tab::sync);
+        auto* row = child<SettingsRow>(view, "statusRow");
+        EXPECT_FALSE(row->detailLabel()->isHidden());
+        EXPECT_EQ(row->detailLabel()->text(), updated);
+    }
 }
 
 TEST_F(SettingsViewTest, SyncTabCountsItemsPerFolderWithZeroForAMissingSpace) {

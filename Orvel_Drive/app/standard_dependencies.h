@@ -5,10 +5,11 @@
 #include "Orvel_Drive/SignIn/url_opener.h"
 #include "Orvel_Drive/model/app_model_dependencies.h"
 #include "Orvel_Drive/notifications/notification_center.h"
+#include "Orvel_Drive/notifications/notifier.h"
 
 namespace orvel::app {
 
-// The desktop as the application delegate builds it.
+// The desktop as the application builds it.
 struct DesktopSeams {
     std::shared_ptr<Workspace> workspace;
     std::shared_ptr<LoginItem> loginItem;
@@ -19,10 +20,17 @@ struct DesktopSeams {
     std::shared_ptr<UrlOpener> browser;
 };
 
-// What the running application gives its model: the main bundle's service,
-// groups and shared files, the keychain item both programs share, the real
-// transport and the browser sign-in, the current language's texts, and the
+// What the running application gives its model, and the notifier among it,
+// whose clicks the application routes.
+struct StandardDependencies {
+    AppModelDependencies model;
+    std::shared_ptr<Notifier> notifier;
+};
+
+// The main bundle's service, groups and shared files, the keychain item both
+// programs share, the real transport and the browser sign-in, the current
+// language's texts, the notifier over the desktop's notifications, and the
 // mount program beside the application with the mount point its preferences name.
-[[nodiscard]] AppModelDependencies standardDependencies(DesktopSeams desktop);
+[[nodiscard]] StandardDependencies standardDependencies(DesktopSeams desktop);
 
 }  // namespace orvel::app

@@ -1,4 +1,4 @@
-#include "Orvel_Drive/model/standard_dependencies.h"
+#include "Orvel_Drive/app/standard_dependencies.h"
 
 #include "Orvel_Drive/SignIn/page_maker.h"
 #include "Orvel_Drive/mount/mount_point.h"
@@ -9,7 +9,7 @@
 
 namespace orvel::app {
 
-AppModelDependencies standardDependencies(DesktopSeams desktop) {
+StandardDependencies standardDependencies(DesktopSeams desktop) {
     const Bundle& bundle = Bundle::main();
     AppModelDependencies deps;
     deps.storage = std::make_shared<KeychainTokenStorage>(keychainGroup(bundle), std::string(keychainServiceName),
@@ -21,8 +21,11 @@ AppModelDependencies standardDependencies(DesktopSeams desktop) {
     deps.indexFile = indexFileURL(bundle);
     deps.refreshLockFile = refreshLockURL(bundle);
     deps.texts = LocalizationTable::current();
-    deps.notifier =
-        std::make_shared<Notifier>(Preferences::suite(applicationBundleIdentifier), deps.texts, desktop.notifications);
+    deps.workers = std::make_shared<Workers>();
+    auto notifier = std::make_shared<Notifier>(
+        Preferences::suite(applicationBundleIdentifier), deps.texts, desktop.notifications, systemNow,
+        [workers = deps.workers](std::function<void()> job) { workers->post(std::move(job)); });
+    deps.observer = notifier;
     deps.makeSignIn = [issuer = deps.baseURL, state = deps.shared, browser = desktop.browser] {
         SignInFlow::Settings settings{
             .transport = std::make_shared<CurlTransport>(),
@@ -45,7 +48,7 @@ AppModelDependencies standardDependencies(DesktopSeams desktop) {
         // The drive is not mounted; everything else works.
     }
     deps.mountPoint = configuredMountPoint(Preferences::suite(applicationBundleIdentifier));
-    return deps;
+    return StandardDependencies{std::move(deps), std::move(notifier)};
 }
 
 }  // namespace orvel::app
