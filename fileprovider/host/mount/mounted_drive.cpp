@@ -536,16 +536,16 @@ int MountedDrive::unlinkFile(std::string_view path, std::optional<std::string_vi
             if (found->isFolder) return -EISDIR;
             entry = *found;
             edit = edits_->of(entry.identifier);
-            // A rewrite being sent moves the item's version: the deletion
-            // waits for it and names the version it reached.
-            if (!edit || edit->isNew || !edit->uploading) break;
+            // A file being sent is waited for: a rewrite moves the item's
+            // version, which the deletion must name, and a creation makes
+            // the item the deletion must remove from the service.
+            if (!edit || !edit->uploading) break;
             editsChanged_.wait(lock);
         }
         kept.status = statusOf(entry);
         kept.status.st_nlink = 0;
         if (edit && edit->isNew) {
-            // Never reached the service: only local state goes (and the
-            // creation, should one be under way, is undone when it answers).
+            // Never reached the service: only local state goes.
             table_.apply({}, {entry.identifier});
             noteLocalChange(entry.identifier);
             keepHidden(edit);

@@ -94,20 +94,28 @@ SendOutcome Uploader::send(const Sending& sending) {
 }
 
 void Uploader::followUp(const AfterSend& after) {
-    if (!after.staleCreation && !after.listFolder) return;
-    try {
-        ExtensionClient client = calls_(timer_, std::chrono::steady_clock::now() + uploadTimeout);
-        if (after.staleCreation) {
-            client.deleteItem(after.staleCreation->identifier, after.staleCreation->version, 0);
+    if (after.staleCreation) {
+        try {
+            calls_(timer_, std::chrono::steady_clock::now() + uploadTimeout)
+                .deleteItem(after.staleCreation->identifier, after.staleCreation->version, 0);
+            // A report may have shown it meanwhile.
+            ServiceRead(drive_).apply({}, {after.staleCreation->identifier});
+        } catch (const std::exception&) {
+            // A stray creation stays on the service.
         }
-        if (after.listFolder) {
+    }
+    if (after.listFolder) {
+        try {
             ServiceRead read(drive_);
             std::vector<ReplicaEntry> listed;
-            for (const auto& item : client.listItems(*after.listFolder)) listed.push_back(replicaEntryOf(*item));
+            for (const auto& item :
+                 calls_(timer_, std::chrono::steady_clock::now() + uploadTimeout).listItems(*after.listFolder)) {
+                listed.push_back(replicaEntryOf(*item));
+            }
             read.apply(listed, {});
+        } catch (const std::exception&) {
+            // The copy shows with the next change report.
         }
-    } catch (const std::exception&) {
-        // A stray creation stays on the service; a copy shows with the next change report.
     }
 }
 
