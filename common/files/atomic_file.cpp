@@ -63,7 +63,8 @@ void syncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-void replaceFileAtomically(const std::filesystem::path& target, std::string_view bytes, mode_t mode) {
+void replaceFileAtomically(const std::filesystem::path& target, std::string_view bytes, mode_t mode,
+                           Durability durability) {
     UniqueFd fd;
     std::filesystem::path path;
     for (int attempt = 0; !fd; ++attempt) {
@@ -74,11 +75,18 @@ void replaceFileAtomically(const std::filesystem::path& target, std::string_view
     TemporaryFile temporary(path);
     if (::fchmod(fd.get(), mode) != 0) fail(errno, "chmod");
     writeAll(fd.get(), bytes);
-    if (::fsync(fd.get()) != 0) fail(errno, "fsync");
+    if (durability == Durability::disk && ::fsync(fd.get()) != 0) fail(errno, "fsync");
     if (fd.close() != 0) fail(errno, "close");
     if (::rename(temporary.path().c_str(), target.c_str()) != 0) fail(errno, "rename to " + target.string());
     temporary.commit();
-    syncFolder(target.parent_path());
+    if (durability == Durability::disk) syncFolder(target.parent_path());
+}
+
+void flushToDisk(const std::filesystem::path& file) {
+    const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd) fail(errno, "open " + file.string());
+    if (::fsync(fd.get()) != 0) fail(errno, "fsync " + file.string());
+    syncFolder(file.parent_path());
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "common/encoding/hex.h"
 #include "common/files/atomic_file.h"
 #include "common/files/private_folder.h"
+#include "common/files/remove_quietly.h"
 #include "common/json/json_reader.h"
 #include "common/json/json_writer.h"
 #include "platform/fileprovider/file_error.h"
@@ -18,6 +19,9 @@ namespace {
 
 constexpr std::size_t keyBytes = 16;
 constexpr std::string_view editSuffix = ".edit";
+constexpr std::string_view recordSuffix = ".record";
+// The one journal of every edit that earlier versions kept.
+constexpr std::string_view oldJournalName = "journal.json";
 
 bool isKey(std::string_view text) {
     if (text.size() != keyBytes * 2) return false;
@@ -25,6 +29,14 @@ bool isKey(std::string_view text) {
         if (!((digit >= '0' && digit <= '9') || (digit >= 'a' && digit <= 'f'))) return false;
     }
     return true;
+}
+
+// The key of a file of ours named `<key><suffix>`; none for anything else.
+std::optional<std::string> keyOf(const std::string& name, std::string_view suffix) {
+    if (!name.ends_with(suffix)) return std::nullopt;
+    std::string key = name.substr(0, name.size() - suffix.size());
+    if (!isKey(key)) return std::nullopt;
+    return key;
 }
 
 void writeRecord(json::Writer& writer, const DirtyRecord& record) {
@@ -50,6 +62,14 @@ DirtyRecord readRecord(const json::Value& value) {
     return record;
 }
 
+std::optional<std::string> readIfPresent(const std::filesystem::path& file) {
+    try {
+        return readPrivateFileIfPresent(file);
+    } catch (const std::system_error& failure) {
+        throw fp::describedFileError(failure, fp::FileAccess::reading);
+    }
+}
+
 }  // namespace
 
 DirtyJournal::DirtyJournal(std::filesystem::path folder) : folder_(std::move(folder)) {
@@ -64,54 +84,102 @@ std::filesystem::path DirtyJournal::fileOf(std::string_view key) const {
     return folder_ / (std::string(key) + std::string(editSuffix));
 }
 
+std::filesystem::path DirtyJournal::recordOf(std::string_view key) const {
+    return folder_ / (std::string(key) + std::string(recordSuffix));
+}
+
 std::string DirtyJournal::newKey() {
     std::array<std::uint8_t, keyBytes> bytes{};
     fillSecureRandom(bytes);
     return Hex::encode(bytes);
 }
 
-void DirtyJournal::save(const std::vector<DirtyRecord>& records) const {
+void DirtyJournal::save(const DirtyRecord& record) const {
     json::Writer writer;
-    writer.beginObject().key("edits").beginArray();
-    for (const DirtyRecord& record : records) writeRecord(writer, record);
-    writer.endArray().endObject();
+    writeRecord(writer, record);
     try {
-        replaceFileAtomically(journalFile(), writer.text(), 0600);
+        replaceFileAtomically(recordOf(record.key), writer.text(), 0600, Durability::process);
     } catch (const std::system_error& failure) {
         throw fp::fileError(failure, fp::FileAccess::writing);
     }
 }
 
-std::vector<DirtyRecord> DirtyJournal::recover() const {
-    std::optional<std::string> text;
+void DirtyJournal::forget(std::string_view key) const noexcept { removeQuietly(recordOf(key)); }
+
+void DirtyJournal::flushToDisk(std::string_view key) const {
     try {
-        text = readPrivateFileIfPresent(journalFile());
+        orvel::flushToDisk(fileOf(key));
+        orvel::flushToDisk(recordOf(key));
     } catch (const std::system_error& failure) {
-        throw fp::describedFileError(failure, fp::FileAccess::reading);
+        // An edit removed or ended meanwhile has nothing left to keep.
+        if (failure.code() == std::errc::no_such_file_or_directory) return;
+        throw fp::fileError(failure, fp::FileAccess::writing);
     }
-    if (!text) return {};
+}
+
+void DirtyJournal::takeUpOldJournal() const {
+    const std::filesystem::path file = folder_ / oldJournalName;
+    const std::optional<std::string> text = readIfPresent(file);
+    if (!text) return;
     std::vector<DirtyRecord> records;
     try {
         const json::Document document = json::Document::parse(*text);
         for (const json::Value value : document.root().object().required("edits").array()) {
-            DirtyRecord record = readRecord(value);
-            std::error_code error;
-            if (isKey(record.key) && std::filesystem::is_regular_file(fileOf(record.key), error)) {
-                records.push_back(std::move(record));
-            }
+            records.push_back(readRecord(value));
         }
     } catch (const json::DecodeError&) {
-        return {};
+        // Left as it is, with the files it may name (see recover).
+        return;
     }
-    std::set<std::string> named;
-    for (const DirtyRecord& record : records) named.insert(record.key + std::string(editSuffix));
+    for (const DirtyRecord& record : records) {
+        std::error_code error;
+        if (isKey(record.key) && std::filesystem::is_regular_file(fileOf(record.key), error) &&
+            !std::filesystem::exists(recordOf(record.key), error)) {
+            save(record);
+        }
+    }
+    removeQuietly(file);
+}
+
+std::vector<DirtyRecord> DirtyJournal::recover() const {
+    takeUpOldJournal();
+    // An old journal that could not be taken up may name any edit file.
     std::error_code error;
+    const bool oldJournalLeft = std::filesystem::exists(folder_ / oldJournalName, error);
+
+    std::vector<DirtyRecord> records;
+    std::set<std::string> recorded;
+    std::vector<std::string> editFiles;
     for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
         const std::string name = entry.path().filename().string();
-        if (!name.ends_with(editSuffix) || named.contains(name)) continue;
-        if (!isKey(std::string_view(name).substr(0, name.size() - editSuffix.size()))) continue;
-        std::error_code ignored;
-        std::filesystem::remove(entry.path(), ignored);
+        if (std::optional<std::string> key = keyOf(name, editSuffix)) {
+            editFiles.push_back(std::move(*key));
+            continue;
+        }
+        const std::optional<std::string> key = keyOf(name, recordSuffix);
+        if (!key) continue;
+        recorded.insert(*key);
+        std::optional<DirtyRecord> record;
+        try {
+            if (const std::optional<std::string> text = readIfPresent(entry.path())) {
+                record = readRecord(json::Document::parse(*text).root());
+            }
+        } catch (const json::DecodeError&) {
+            // Unreadable: the edit stays in the folder, and out of the mount.
+            continue;
+        }
+        if (!record || record->key != *key) continue;
+        std::error_code missing;
+        if (!std::filesystem::is_regular_file(fileOf(*key), missing)) {
+            forget(*key);
+            continue;
+        }
+        records.push_back(std::move(*record));
+    }
+    if (!oldJournalLeft) {
+        for (const std::string& key : editFiles) {
+            if (!recorded.contains(key)) removeQuietly(fileOf(key));
+        }
     }
     return records;
 }

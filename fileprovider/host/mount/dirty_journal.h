@@ -25,10 +25,14 @@ struct DirtyRecord {
     bool operator==(const DirtyRecord&) const = default;
 };
 
-// The mount's dirty folder: the local files of edits not yet sent (0600, in
-// a 0700 folder) and the journal that says what each one is. The journal is
-// replaced atomically whenever an edit begins, moves or ends, so after a
-// crash or a kill the next run finds every edit it acknowledged and sends it.
+// The mount's dirty folder (0700): for each edit not yet sent, its local file
+// (<key>.edit) and a small record of what it is (<key>.record), both 0600.
+// A record is replaced atomically when its edit begins and whenever what it
+// names changes, and removed when the edit ends, so an edit costs a few
+// small files however many others wait. Records are flushed to disk only
+// when a program asks for its writes to be (`flushToDisk`), as on a local
+// disk; a crash or kill of the mount never tears one, and the next run finds
+// every edit whose writes were acknowledged and sends it.
 class DirtyJournal {
 public:
     // Creates `folder` (0700) when missing. Failures throw fp::Error.
@@ -39,16 +43,26 @@ public:
     // A fresh random key.
     [[nodiscard]] static std::string newKey();
 
-    // Replaces the journal with `records`. Failures throw fp::Error.
-    void save(const std::vector<DirtyRecord>& records) const;
-    // The edits of the journal whose files are there. Files of edits the
-    // journal does not name (begun, never acknowledged) are removed; when the
-    // journal cannot be read as a whole, nothing is removed and nothing comes
-    // back, so the files wait for someone to look. Failures throw fp::Error.
+    // Replaces the edit's record. Failures throw fp::Error.
+    void save(const DirtyRecord& record) const;
+    // Removes the edit's record (its file is the caller's).
+    void forget(std::string_view key) const noexcept;
+    // The edit's file and record reach the disk. Failures throw fp::Error.
+    void flushToDisk(std::string_view key) const;
+
+    // The edits whose records and files are there. An edit file without a
+    // record (begun, never acknowledged) is removed, as is a record whose
+    // file is gone; an edit whose record cannot be read stays as it is for
+    // someone to look at, and does not come back. The whole journal of
+    // earlier versions (journal.json) is taken up once into records.
+    // Failures throw fp::Error.
     [[nodiscard]] std::vector<DirtyRecord> recover() const;
 
 private:
-    [[nodiscard]] std::filesystem::path journalFile() const { return folder_ / "journal.json"; }
+    [[nodiscard]] std::filesystem::path recordOf(std::string_view key) const;
+    // The records of the journal file of earlier versions, turned into record
+    // files (then the journal goes); none when it cannot be read as a whole.
+    void takeUpOldJournal() const;
 
     std::filesystem::path folder_;
 };

@@ -145,7 +145,7 @@ int truncateFile(const char* path, off_t size, fuse_file_info* file) {
 int flushFile(const char* /*path*/, fuse_file_info* /*file*/) { return 0; }
 
 int synchronizeFile(const char* /*path*/, int /*dataOnly*/, fuse_file_info* file) {
-    return MountedDrive::synchronize(openFileOf(*file));
+    return driveOfRequest().synchronize(openFileOf(*file));
 }
 
 int makeFolder(const char* path, mode_t /*mode*/) { return driveOfRequest().makeFolder(path); }

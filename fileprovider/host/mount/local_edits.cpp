@@ -84,7 +84,7 @@ std::shared_ptr<Edit> LocalEdits::begin(const ReplicaEntry& entry, std::string k
     std::shared_ptr<Edit> edit = add(entry, std::move(key), std::move(base), isNew);
     try {
         // Before any write is acknowledged: a kill from now on finds the edit.
-        saveJournal();
+        saveRecord(edit);
     } catch (...) {
         edits_.erase(edit->number);
         throw;
@@ -112,34 +112,32 @@ std::shared_ptr<Edit> LocalEdits::beginNewFile(const fp::ItemIdentifier& parent,
     }
 }
 
-void LocalEdits::saveJournal() {
-    std::vector<DirtyRecord> records;
-    for (const auto& [number, edit] : edits_) {
-        if (edit->removed) continue;
-        if (const ReplicaEntry* entry = table_.find(edit->identifier)) {
-            edit->parent = entry->parent;
-            edit->name = entry->name;
-        }
-        records.push_back(DirtyRecord{
-            .key = edit->key,
-            .identifier = edit->isNew ? std::nullopt : std::optional(edit->identifier),
-            .parent = edit->parent,
-            .name = edit->name,
-            .base = edit->base,
-        });
+DirtyRecord LocalEdits::recordOf(Edit& edit) const {
+    if (const ReplicaEntry* entry = table_.find(edit.identifier)) {
+        edit.parent = entry->parent;
+        edit.name = entry->name;
     }
-    journal_.save(records);
+    return DirtyRecord{
+        .key = edit.key,
+        .identifier = edit.isNew ? std::nullopt : std::optional(edit.identifier),
+        .parent = edit.parent,
+        .name = edit.name,
+        .base = edit.base,
+    };
 }
 
-void LocalEdits::saveJournalQuietly() noexcept {
+void LocalEdits::saveRecord(const std::shared_ptr<Edit>& edit) { journal_.save(recordOf(*edit)); }
+
+void LocalEdits::saveRecordQuietly(const std::shared_ptr<Edit>& edit) noexcept {
     try {
-        saveJournal();
+        saveRecord(edit);
     } catch (...) {
-        // An entry left behind names a file that is gone: dropped at the next start.
+        // The next start sends the edit from what the record says.
     }
 }
 
 void LocalEdits::drop(const std::shared_ptr<Edit>& edit) {
+    journal_.forget(edit->key);
     removeQuietly(journal_.fileOf(edit->key));
     edits_.erase(edit->number);
     queue_.forget(edit->number);
@@ -148,6 +146,8 @@ void LocalEdits::drop(const std::shared_ptr<Edit>& edit) {
 void LocalEdits::markRemoved(const std::shared_ptr<Edit>& edit) {
     edit->removed = true;
     ++edit->moves;
+    // A kill from now on must not bring it back; its file goes with its last descriptor.
+    journal_.forget(edit->key);
     settle(edit);
 }
 
@@ -167,7 +167,6 @@ void LocalEdits::settle(const std::shared_ptr<Edit>& edit) {
         // Only a copy of what the service holds: fetched again when opened.
     }
     drop(edit);
-    saveJournalQuietly();
 }
 
 void LocalEdits::recover() {
@@ -196,7 +195,6 @@ void LocalEdits::recover() {
         if (isLocalIdentifier(identifier) && !of(identifier)) orphans.push_back(identifier);
     }
     if (!shown.empty() || !orphans.empty()) table_.apply(shown, orphans);
-    if (!records.empty()) saveJournal();
 }
 
 std::optional<Sending> LocalEdits::takeDue(UploadQueue::TimePoint now) {
@@ -281,7 +279,7 @@ AfterSend LocalEdits::finish(const Sending& sending, const SendOutcome& outcome,
                 if (edit.identifier == reported.identifier) edit.base = reported.version;
                 if (current) edit.sentChanges = sending.changes;
             }
-            saveJournalQuietly();
+            if (edits_.contains(edit.number)) saveRecordQuietly(sending.edit);
             break;
         }
         case Result::recreate:
@@ -297,7 +295,7 @@ AfterSend LocalEdits::finish(const Sending& sending, const SendOutcome& outcome,
                 edit.identifier = entry.identifier;
                 edit.isNew = true;
                 edit.base = {};
-                saveJournalQuietly();
+                saveRecordQuietly(sending.edit);
             }
             queue_.schedule(edit.number, now);
             break;

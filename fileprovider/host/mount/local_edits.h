@@ -108,17 +108,19 @@ public:
     // dirty folder; the key returned names it there.
     [[nodiscard]] std::string takeFile(const std::filesystem::path& file) const;
     // Begins the edit of `entry` whose contents are the file named by `key`,
-    // and has the journal name it before returning: a kill from then on finds it.
+    // and records it before returning: a kill from then on finds it.
     [[nodiscard]] std::shared_ptr<Edit> begin(const ReplicaEntry& entry, std::string key, fp::ItemVersion base,
                                               bool isNew);
     // A new file: its table entry (with a local identifier) and its edit.
     [[nodiscard]] std::shared_ptr<Edit> beginNewFile(const fp::ItemIdentifier& parent, const std::string& name);
 
-    // Rewrites the journal; records take their parent and name from the table.
-    void saveJournal();
-    // The same where a failure only leaves the journal a step behind (an edit
-    // that ended is named still and dropped at the next start).
-    void saveJournalQuietly() noexcept;
+    // Rewrites the edit's record, with its parent and name as the table has them.
+    void saveRecord(const std::shared_ptr<Edit>& edit);
+    // The same where a failure only leaves the record a step behind (the next
+    // start sends the edit from what it says).
+    void saveRecordQuietly(const std::shared_ptr<Edit>& edit) noexcept;
+    // The edit's contents and record reach the disk (a program asked for it).
+    void flushToDisk(const Edit& edit) const { journal_.flushToDisk(edit.key); }
 
     // A descriptor of the edit closed, or its upload ended: once no writer
     // and no upload holds it, the edit is sent (when something is unsent),
@@ -142,6 +144,7 @@ public:
 
 private:
     void drop(const std::shared_ptr<Edit>& edit);
+    [[nodiscard]] DirtyRecord recordOf(Edit& edit) const;
     [[nodiscard]] std::shared_ptr<Edit> add(const ReplicaEntry& entry, std::string key, fp::ItemVersion base,
                                             bool isNew);
 

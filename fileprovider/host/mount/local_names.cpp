@@ -30,30 +30,36 @@ bool isCandidateOf(const std::string& localName, const std::string& name) {
 }  // namespace
 
 std::map<fp::ItemIdentifier, std::string> assignLocalNames(std::vector<NamedChild> children) {
+    return assignLocalNames(std::move(children), [](std::string_view) { return false; });
+}
+
+std::map<fp::ItemIdentifier, std::string> assignLocalNames(std::vector<NamedChild> children,
+                                                           const std::function<bool(std::string_view)>& isHeld) {
     std::sort(children.begin(), children.end(),
               [](const NamedChild& a, const NamedChild& b) { return a.identifier < b.identifier; });
     std::map<fp::ItemIdentifier, std::string> names;
-    std::set<std::string, std::less<>> taken;
+    std::set<std::string, std::less<>> given;
+    const auto taken = [&](const std::string& name) { return given.contains(name) || isHeld(name); };
     const auto give = [&](const NamedChild& child, const std::string& localName) {
         names.emplace(child.identifier, localName);
-        taken.insert(localName);
+        given.insert(localName);
     };
 
     for (const NamedChild& child : children) {
-        if (child.previousLocalName.empty() || taken.contains(child.previousLocalName)) continue;
+        if (child.previousLocalName.empty() || taken(child.previousLocalName)) continue;
         if (isCandidateOf(child.previousLocalName, child.name)) give(child, child.previousLocalName);
     }
     for (const NamedChild& child : children) {
         if (names.contains(child.identifier)) continue;
         std::string plain = candidateName(child.name, 1);
-        if (!taken.contains(plain)) give(child, plain);
+        if (!taken(plain)) give(child, plain);
     }
     for (const NamedChild& child : children) {
         if (names.contains(child.identifier)) continue;
-        // At most one name per child is taken, so this ends within children.size() + 1 tries.
+        // Each other child holds one name, so this ends within the folder's size + 1 tries.
         for (int attempt = 2;; ++attempt) {
             std::string candidate = candidateName(child.name, attempt);
-            if (!taken.contains(candidate)) {
+            if (!taken(candidate)) {
                 give(child, candidate);
                 break;
             }

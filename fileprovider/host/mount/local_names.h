@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/fileprovider/item.h"
@@ -25,5 +27,10 @@ struct NamedChild {
 // that can have them, then suffixes, each in identifier order. The result
 // depends only on the children given, not on their order.
 [[nodiscard]] std::map<fp::ItemIdentifier, std::string> assignLocalNames(std::vector<NamedChild> children);
+// The same for some children of a folder whose other children keep the names
+// they hold (`isHeld`): what the whole folder would give these children, when
+// the others' names stay as they are (as they do: each keeps its own name).
+[[nodiscard]] std::map<fp::ItemIdentifier, std::string> assignLocalNames(
+    std::vector<NamedChild> children, const std::function<bool(std::string_view)>& isHeld);
 
 }  // namespace orvel::host

@@ -466,7 +466,12 @@ int MountedDrive::truncate(std::string_view path, off_t size) {
     return result;
 }
 
-int MountedDrive::synchronize(const OpenFile& file) { return ::fsync(file.descriptor.get()) == 0 ? 0 : -errno; }
+int MountedDrive::synchronize(const OpenFile& file) {
+    if (::fsync(file.descriptor.get()) != 0) return -errno;
+    // What the next start needs to send the edit reaches the disk too.
+    if (file.edit) return answerOf([&] { edits_->flushToDisk(*file.edit); });
+    return 0;
+}
 
 void MountedDrive::release(std::unique_ptr<OpenFile> file) {
     if (!file || !file->edit) return;
@@ -550,7 +555,7 @@ int MountedDrive::unlinkFile(std::string_view path, std::optional<std::string_vi
             noteLocalChange(entry.identifier);
             keepHidden(edit);
             edits_->markRemoved(edit);
-            return answerOf([&] { edits_->saveJournal(); });
+            return 0;
         }
         base = edit ? edit->base : entry.version;
     }
@@ -564,10 +569,7 @@ int MountedDrive::unlinkFile(std::string_view path, std::optional<std::string_vi
         noteLocalChange(entry.identifier);
         const std::shared_ptr<Edit> edit = edits_->of(entry.identifier);
         keepHidden(edit);
-        if (edit) {
-            edits_->markRemoved(edit);
-            edits_->saveJournalQuietly();
-        }
+        if (edit) edits_->markRemoved(edit);
     }
     forgetContents({entry.identifier});
     return 0;
@@ -637,7 +639,7 @@ int MountedDrive::rename(std::string_view from, std::string_view to, unsigned in
             table_.apply({moved});
             noteLocalChange(moved.identifier);
             ++edit->moves;
-            return answerOf([&] { edits_->saveJournal(); });
+            return answerOf([&] { edits_->saveRecord(edit); });
         }
     }
     if (replaces) return renameOver(source, target);
@@ -713,7 +715,7 @@ int MountedDrive::renameOver(const ReplicaEntry& source, const ReplicaEntry& tar
         table_.apply({}, {source.identifier});
         noteLocalChange(source.identifier);
         noteLocalChange(target.identifier);
-        result = answerOf([&] { edits_->saveJournal(); });
+        result = answerOf([&] { edits_->saveRecord(edit); });
         edits_->settle(edit);
     }
     forgetContents({target.identifier});

@@ -106,7 +106,7 @@ public:
     [[nodiscard]] int write(const OpenFile& file, const char* bytes, std::size_t size, off_t offset);
     [[nodiscard]] int truncate(std::string_view path, off_t size);
     [[nodiscard]] int truncate(const OpenFile& file, off_t size);
-    [[nodiscard]] static int synchronize(const OpenFile& file);
+    [[nodiscard]] int synchronize(const OpenFile& file);
     // The last writable descriptor of an edited file sends the edit.
     void release(std::unique_ptr<OpenFile> file);
 

@@ -77,68 +77,91 @@ ReplicaTable::ReplicaTable() {
 
 bool ReplicaTable::apply(const std::vector<ReplicaEntry>& updated, const std::vector<fp::ItemIdentifier>& deleted,
                          std::vector<fp::ItemIdentifier>* gone) {
-    std::set<fp::ItemIdentifier> touched;
+    bool changed = false;
     for (const fp::ItemIdentifier& identifier : deleted) {
-        if (isRoot(identifier)) continue;
-        const auto found = entries_.find(identifier);
-        if (found == entries_.end()) continue;
-        touched.insert(found->second.parent);
+        if (isRoot(identifier) || !entries_.contains(identifier)) continue;
+        detach(identifier);
         eraseTree(identifier, gone);
+        changed = true;
     }
+    // Only the children that arrive, move or are renamed need a local name:
+    // the others keep theirs.
+    std::map<fp::ItemIdentifier, std::vector<fp::ItemIdentifier>, std::less<>> unnamed;
     for (const ReplicaEntry& reported : updated) {
         if (isRoot(reported.identifier)) continue;
-        ReplicaEntry entry = reported;
-        const auto known = entries_.find(entry.identifier);
-        if (known != entries_.end()) {
+        const auto known = entries_.find(reported.identifier);
+        if (known == entries_.end()) {
+            // A new item may come with the name it had (a stored table).
+            entries_.emplace(reported.identifier, reported);
+        } else {
+            ReplicaEntry entry = reported;
             // The name it had stays its own while it can (see assignLocalNames).
             entry.localName = known->second.localName;
             // A listing mostly repeats what is known: that changes nothing.
             if (entry == known->second) continue;
-            touched.insert(known->second.parent);
+            const bool placed = known->second.parent == entry.parent && known->second.name == entry.name;
+            if (placed) {
+                known->second = std::move(entry);
+                changed = true;
+                continue;
+            }
+            detach(reported.identifier);
             known->second = std::move(entry);
-        } else {
-            entries_.emplace(entry.identifier, std::move(entry));
         }
-        touched.insert(reported.parent);
+        unnamed[reported.parent].push_back(reported.identifier);
+        changed = true;
     }
-    for (const fp::ItemIdentifier& folder : touched) rename(folder);
-    if (touched.empty()) return false;
-    ++generation_;
-    return true;
+    for (const auto& [folder, children] : unnamed) place(folder, children);
+    if (changed) ++generation_;
+    return changed;
 }
 
 void ReplicaTable::replace(const fp::ItemIdentifier& replaced, ReplicaEntry reported) {
     if (isRoot(reported.identifier)) return;
-    std::set<fp::ItemIdentifier> touched{reported.parent};
     if (const auto old = entries_.find(replaced); old != entries_.end()) {
         reported.localName = old->second.localName;
-        touched.insert(old->second.parent);
+        detach(replaced);
         eraseTree(replaced);
     }
     if (const auto known = entries_.find(reported.identifier); known != entries_.end()) {
-        touched.insert(known->second.parent);
         // Reported meanwhile under its plain name, while the local entry had to take a suffix.
         if (reported.localName.empty() || known->second.localName == candidateName(reported.name, 1)) {
             reported.localName = known->second.localName;
         }
+        detach(reported.identifier);
         known->second = std::move(reported);
+        place(known->second.parent, {known->first});
     } else {
-        entries_.emplace(reported.identifier, std::move(reported));
+        const fp::ItemIdentifier identifier = reported.identifier;
+        const fp::ItemIdentifier parent = reported.parent;
+        entries_.emplace(identifier, std::move(reported));
+        place(parent, {identifier});
     }
-    for (const fp::ItemIdentifier& folder : touched) rename(folder);
     ++generation_;
 }
 
-void ReplicaTable::rename(const fp::ItemIdentifier& folder) {
-    std::vector<NamedChild> named;
-    for (const auto& [identifier, entry] : entries_) {
-        if (entry.parent == folder && !isRoot(identifier)) {
-            named.push_back(NamedChild{identifier, entry.name, entry.localName});
-        }
+void ReplicaTable::detach(const fp::ItemIdentifier& identifier) {
+    const ReplicaEntry& entry = entries_.at(identifier);
+    const auto folder = childrenOf_.find(entry.parent);
+    if (folder == childrenOf_.end()) return;
+    if (const auto named = folder->second.find(entry.localName);
+        named != folder->second.end() && named->second == identifier) {
+        folder->second.erase(named);
     }
+    if (folder->second.empty()) childrenOf_.erase(folder);
+}
+
+void ReplicaTable::place(const fp::ItemIdentifier& folder, const std::vector<fp::ItemIdentifier>& identifiers) {
     std::map<std::string, fp::ItemIdentifier, std::less<>>& byName = childrenOf_[folder];
-    byName.clear();
-    for (auto& [identifier, localName] : assignLocalNames(std::move(named))) {
+    std::vector<NamedChild> named;
+    std::set<std::string_view> seen;
+    for (const fp::ItemIdentifier& identifier : identifiers) {
+        const auto entry = entries_.find(identifier);
+        if (entry == entries_.end() || entry->second.parent != folder || !seen.insert(identifier).second) continue;
+        named.push_back(NamedChild{identifier, entry->second.name, entry->second.localName});
+    }
+    const auto held = [&byName](std::string_view name) { return byName.contains(name); };
+    for (auto& [identifier, localName] : assignLocalNames(std::move(named), held)) {
         entries_.at(identifier).localName = localName;
         byName.emplace(std::move(localName), identifier);
     }

@@ -44,8 +44,9 @@ public:
     ReplicaTable();
 
     // Takes the items as reported (replacing what was known of them) and
-    // drops the deleted ones with everything below them; the local names of
-    // every folder touched are assigned again (see assignLocalNames).
+    // drops the deleted ones with everything below them. Items that arrive,
+    // move or are renamed get a local name (see assignLocalNames); the others
+    // keep theirs, so the cost follows the items given, not the folders.
     // Answers whether anything changed; the items dropped (the deleted ones
     // and what was below them) are added to `gone` when given.
     bool apply(const std::vector<ReplicaEntry>& updated, const std::vector<fp::ItemIdentifier>& deleted = {},
@@ -79,12 +80,16 @@ public:
     [[nodiscard]] static ReplicaTable load(const std::filesystem::path& file);
 
 private:
-    void rename(const fp::ItemIdentifier& folder);
+    // Takes the item out of its folder's names. Its entry stays.
+    void detach(const fp::ItemIdentifier& identifier);
+    // Gives local names to these children of `folder` (see assignLocalNames);
+    // the folder's other children keep the names they hold.
+    void place(const fp::ItemIdentifier& folder, const std::vector<fp::ItemIdentifier>& identifiers);
     void eraseTree(const fp::ItemIdentifier& identifier, std::vector<fp::ItemIdentifier>* gone = nullptr);
 
     std::map<fp::ItemIdentifier, ReplicaEntry, std::less<>> entries_;
     std::uint64_t generation_ = 0;
-    // Folder → local name → item.
+    // Folder → local name → item: every item but the root is here, under its parent.
     std::map<fp::ItemIdentifier, std::map<std::string, fp::ItemIdentifier, std::less<>>, std::less<>> childrenOf_;
 };
 

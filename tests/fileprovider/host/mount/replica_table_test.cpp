@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <random>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +142,41 @@ TEST(ReplicaTable, StartsEmptyFromAMissingOrDamagedFile) {
     EXPECT_EQ(ReplicaTable::load(folder / "missing.json").size(), 1u);
     std::ofstream(folder / "damaged.json") << "{\"items\":[{\"id\":";
     EXPECT_EQ(ReplicaTable::load(folder / "damaged.json").size(), 1u);
+}
+
+// Items arrive, get renamed, move and go in a long random run: every item
+// keeps one name of its own within its folder, found again by its path,
+// and an item nothing happened to keeps the name it had.
+TEST(ReplicaTable, NamesStayUniqueAndStableThroughManyChanges) {
+    std::mt19937 random(7);
+    const std::vector<std::string> folders{"space", "a", "b"};
+    const std::vector<std::string> names{"x.txt", "x (2).txt", "y", "a/b", "y"};
+    ReplicaTable table;
+    table.apply({folder("space", root, "space"), folder("a", "space", "a"), folder("b", "space", "b")});
+    for (int step = 0; step < 2000; ++step) {
+        const std::string identifier = "i" + std::to_string(random() % 40);
+        std::map<std::string, std::string> before;
+        for (const std::string& parent : folders) {
+            for (const ReplicaEntry* child : table.children(parent)) before[child->identifier] = child->localName;
+        }
+        if (random() % 5 == 0) {
+            table.apply({}, {identifier});
+        } else {
+            table.apply({file(identifier, folders[random() % folders.size()], names[random() % names.size()], step)});
+        }
+        for (const std::string& parent : folders) {
+            std::set<std::string> seen;
+            for (const ReplicaEntry* child : table.children(parent)) {
+                SCOPED_TRACE(child->identifier);
+                EXPECT_TRUE(seen.insert(child->localName).second) << "a name is held twice in " << parent;
+                EXPECT_EQ(table.findPath(*table.pathOf(child->identifier)), child);
+                if (child->identifier != identifier && before.contains(child->identifier)) {
+                    EXPECT_EQ(child->localName, before[child->identifier]) << "step " << step;
+                }
+            }
+        }
+        if (HasFailure()) return;
+    }
 }
 
 }  // namespace
