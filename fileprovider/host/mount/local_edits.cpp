@@ -197,6 +197,13 @@ void LocalEdits::recover() {
     if (!shown.empty() || !orphans.empty()) table_.apply(shown, orphans);
 }
 
+bool LocalEdits::itemIsBeingSent(const Edit& edit) const {
+    for (const auto& [number, other] : edits_) {
+        if (other.get() != &edit && other->uploading && other->identifier == edit.identifier) return true;
+    }
+    return false;
+}
+
 std::optional<Sending> LocalEdits::takeDue(UploadQueue::TimePoint now) {
     const std::optional<std::uint64_t> number = queue_.takeDue(now);
     if (!number) return std::nullopt;
@@ -205,6 +212,11 @@ std::optional<Sending> LocalEdits::takeDue(UploadQueue::TimePoint now) {
     const std::shared_ptr<Edit> edit = found->second;
     // Sent when its last writer closes; a removed one has nothing to send.
     if (edit->writers > 0 || edit->removed || edit->uploading) return std::nullopt;
+    // One send of an item at a time, in the order its edits were made.
+    if (itemIsBeingSent(*edit)) {
+        edit->waitsForTurn = true;
+        return std::nullopt;
+    }
     if (const ReplicaEntry* entry = table_.find(edit->identifier)) {
         edit->parent = entry->parent;
         edit->name = entry->name;
@@ -300,17 +312,30 @@ AfterSend LocalEdits::finish(const Sending& sending, const SendOutcome& outcome,
             queue_.schedule(edit.number, now);
             break;
         case Result::retry:
+        case Result::stop:
             // The service may have taken it before the failure.
             edit.uncertain = true;
-            queue_.failed(edit.number, now);
-            break;
-        case Result::stop:
-            edit.stopped = true;
-            queue_.forget(edit.number);
+            if (edit.changes != sending.changes) {
+                // Written while it was sent: the failure may be the service
+                // refusing bytes that changed under the upload. The new ones go now.
+                queue_.schedule(edit.number, now);
+            } else if (outcome.result == Result::retry) {
+                queue_.failed(edit.number, now);
+            } else {
+                edit.stopped = true;
+                queue_.forget(edit.number);
+            }
             break;
         case Result::cancelled: edit.uncertain = true; break;
     }
     if (edits_.contains(edit.number)) settle(sending.edit);
+    // The item's next edit may go now.
+    for (const auto& [number, other] : edits_) {
+        if (other->waitsForTurn && other->identifier == sending.edit->identifier) {
+            other->waitsForTurn = false;
+            queue_.schedule(number, now);
+        }
+    }
     return after;
 }
 

@@ -38,6 +38,8 @@ struct Edit {
     // it sent no longer stands for this edit.
     std::uint64_t moves = 0;
     bool uploading = false;
+    // Due while an earlier edit of the same item was being sent: sent once that ends.
+    bool waitsForTurn = false;
     // Failed in a way retrying cannot mend: kept, sent again next run.
     bool stopped = false;
     // Deleted by the user: the file goes with its last descriptor.
@@ -145,6 +147,8 @@ public:
 private:
     void drop(const std::shared_ptr<Edit>& edit);
     [[nodiscard]] DirtyRecord recordOf(Edit& edit) const;
+    // Whether another edit of the edit's item is being sent.
+    [[nodiscard]] bool itemIsBeingSent(const Edit& edit) const;
     [[nodiscard]] std::shared_ptr<Edit> add(const ReplicaEntry& entry, std::string key, fp::ItemVersion base,
                                             bool isNew);
 

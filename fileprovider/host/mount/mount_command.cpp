@@ -149,8 +149,9 @@ void runMount(fp::ReplicatedExtension& extension, const fp::DomainManager& manag
     MountStop stop;
     ExtensionCalls watcherCalls(extension);
     std::optional<MountWatcher> watcher;
-    TableSaver saver(drive, manager, tableFile, storedAnchor,
-                     [&] { return watcher ? watcher->anchor() : start.anchor; });
+    TableSaver saver(
+        drive, manager, tableFile, storedAnchor, [&] { return watcher ? watcher->anchor() : start.anchor; },
+        options.flushIndex);
     saver.save();
     // Edits an earlier run left unsent go first.
     drive.startWriting(MountedDrive::Writing{
@@ -191,7 +192,7 @@ void runMount(fp::ReplicatedExtension& extension, const fp::DomainManager& manag
     });
     {
         const PeriodicTask upkeep(upkeepInterval, [&] {
-            static_cast<void>(saver.saveIfMoved());
+            static_cast<void>(saver.saveIfDue(std::chrono::steady_clock::now()));
             downloads.sample();
             reports.tick(std::chrono::steady_clock::now());
         });

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 
 #include "fileprovider/host/mount/content_cache.h"
@@ -13,6 +14,9 @@ namespace orvel::host {
 struct MountOptions {
     // What the downloaded contents may take on disk (mount --cache-size).
     std::uint64_t cacheCapacity = ContentCache::defaultCapacity;
+    // Writes the extension's index file up to its latest change, before an
+    // anchor of the working set is stored (see TableSaver).
+    std::function<void()> flushIndex;
 };
 
 // `mount DIR`: shows the domain at `folder` until the process is stopped or

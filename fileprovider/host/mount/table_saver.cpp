@@ -8,18 +8,26 @@
 namespace orvel::host {
 
 TableSaver::TableSaver(const MountedDrive& drive, const fp::DomainManager& manager, std::filesystem::path tableFile,
-                       StoredAnchor anchor, ReachedAnchor reached)
+                       StoredAnchor anchor, ReachedAnchor reached, FlushIndex flushIndex)
     : drive_(drive), manager_(manager), tableFile_(std::move(tableFile)), anchor_(std::move(anchor)),
-      reached_(std::move(reached)) {}
+      reached_(std::move(reached)), flushIndex_(std::move(flushIndex)) {}
+
+bool TableSaver::saveIfDue(SavePacing::TimePoint now) {
+    if (!pacing_.isDue(now)) return savedGeneration_ == drive_.generation() && savedAnchor_ == reached_();
+    return saveIfMoved();
+}
 
 bool TableSaver::saveIfMoved() {
     if (savedGeneration_ == drive_.generation() && savedAnchor_ == reached_()) return true;
+    const auto started = std::chrono::steady_clock::now();
+    bool saved = true;
     try {
         save();
-        return true;
     } catch (const std::exception&) {
-        return false;
+        saved = false;
     }
+    pacing_.wrote(started, std::chrono::steady_clock::now());
+    return saved;
 }
 
 void TableSaver::save() {
@@ -34,7 +42,10 @@ void TableSaver::save() {
         if (!state || !state->registered) return;
         table.save(tableFile_);
         manager_.writePathMap(table.pathMap());
-        if (anchor && anchor != savedAnchor_) anchor_.save(*anchor);
+        if (anchor && anchor != savedAnchor_) {
+            if (flushIndex_) flushIndex_();
+            anchor_.save(*anchor);
+        }
     }
     savedGeneration_ = generation;
     savedAnchor_ = anchor;

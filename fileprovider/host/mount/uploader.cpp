@@ -22,20 +22,27 @@ bool isLasting(const fp::Error& error) {
 }  // namespace
 
 Uploader::Uploader(MountedDrive& drive, Calls calls, TransferTally& tally)
-    : drive_(drive), calls_(std::move(calls)), tally_(tally),
-      thread_([this](std::stop_token stop) { run(std::move(stop)); }) {}
-
-Uploader::~Uploader() {
-    thread_.request_stop();
-    timer_.fireNow();
+    : drive_(drive), calls_(std::move(calls)), tally_(tally) {
+    for (int started = 0; started < senders; ++started) {
+        Sender& sender = senders_.emplace_back();
+        sender.thread = std::jthread([this, &sender](std::stop_token stop) { run(std::move(stop), sender.timer); });
+    }
 }
 
-void Uploader::run(std::stop_token stop) {
+Uploader::~Uploader() {
+    for (Sender& sender : senders_) {
+        sender.thread.request_stop();
+        sender.timer.fireNow();
+    }
+    for (Sender& sender : senders_) sender.thread.join();
+}
+
+void Uploader::run(std::stop_token stop, CancelTimer& timer) {
     while (!stop.stop_requested()) {
         const std::optional<Sending> sending = drive_.nextSending(stop);
         if (!sending) continue;
-        const SendOutcome outcome = send(*sending);
-        followUp(drive_.finished(*sending, outcome));
+        const SendOutcome outcome = send(*sending, timer);
+        followUp(drive_.finished(*sending, outcome), timer);
     }
 }
 
@@ -55,11 +62,11 @@ std::shared_ptr<const fp::Item> Uploader::alreadySent(ExtensionClient& client, c
     return same ? fetched.item : nullptr;
 }
 
-SendOutcome Uploader::send(const Sending& sending) {
+SendOutcome Uploader::send(const Sending& sending, CancelTimer& timer) {
     using Result = SendOutcome::Result;
     const TransferTally::Ticket ticket(tally_, fp::FileOperationKind::uploading, sending.item.size.value_or(0));
     try {
-        ExtensionClient client = calls_(timer_, std::chrono::steady_clock::now() + uploadTimeout);
+        ExtensionClient client = calls_(timer, std::chrono::steady_clock::now() + uploadTimeout);
         if (sending.uncertain) {
             if (std::shared_ptr<const fp::Item> found = alreadySent(client, sending)) return {Result::sent, found};
         }
@@ -81,7 +88,7 @@ SendOutcome Uploader::send(const Sending& sending) {
         }
         return {changed.shouldFetchContent ? Result::conflict : Result::sent, changed.item};
     } catch (const fp::Error& error) {
-        if (timer_.hasFired()) return {Result::cancelled, nullptr};
+        if (timer.hasFired()) return {Result::cancelled, nullptr};
         if (error.isFileProvider(fp::FileProviderCode::noSuchItem)) {
             // Gone from the service: a modification becomes a new file;
             // a new file whose folder is gone has nowhere to go.
@@ -89,14 +96,14 @@ SendOutcome Uploader::send(const Sending& sending) {
         }
         return {isLasting(error) ? Result::stop : Result::retry, nullptr};
     } catch (const std::exception&) {
-        return {timer_.hasFired() ? Result::cancelled : Result::retry, nullptr};
+        return {timer.hasFired() ? Result::cancelled : Result::retry, nullptr};
     }
 }
 
-void Uploader::followUp(const AfterSend& after) {
+void Uploader::followUp(const AfterSend& after, CancelTimer& timer) {
     if (after.staleCreation) {
         try {
-            calls_(timer_, std::chrono::steady_clock::now() + uploadTimeout)
+            calls_(timer, std::chrono::steady_clock::now() + uploadTimeout)
                 .deleteItem(after.staleCreation->identifier, after.staleCreation->version, 0);
             // A report may have shown it meanwhile.
             ServiceRead(drive_).apply({}, {after.staleCreation->identifier});
@@ -109,7 +116,7 @@ void Uploader::followUp(const AfterSend& after) {
             ServiceRead read(drive_);
             std::vector<ReplicaEntry> listed;
             for (const auto& item :
-                 calls_(timer_, std::chrono::steady_clock::now() + uploadTimeout).listItems(*after.listFolder)) {
+                 calls_(timer, std::chrono::steady_clock::now() + uploadTimeout).listItems(*after.listFolder)) {
                 listed.push_back(replicaEntryOf(*item));
             }
             read.apply(listed, {});

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <list>
 #include <stop_token>
 #include <thread>
 
@@ -14,8 +15,9 @@ namespace orvel::host {
 
 class MountedDrive;
 
-// Sends the drive's local edits to the service in the background, one at a
-// time on a thread of its own: a modification from the version the edit
+// Sends the drive's local edits to the service in the background, a few at a
+// time on threads of its own (one edit of an item at a time, in the order
+// its writes were made): a modification from the version the edit
 // started from, or the creation of a new file. An edit whose last send may
 // have reached the service without an answer (after a crash, or a send cut
 // off) is first looked for there, so that the mount never makes a second
@@ -27,25 +29,34 @@ public:
     // The extension's calls for one send, answered by `deadline`; `timer` cancels the call waited on.
     using Calls = std::function<ExtensionClient(CancelTimer& timer, std::chrono::steady_clock::time_point deadline)>;
 
+    // How many sends run at once: many small files go several times faster,
+    // and the service and the link are not flooded.
+    static constexpr int senders = 4;
+
     Uploader(MountedDrive& drive, Calls calls, TransferTally& tally);
     ~Uploader();
     Uploader(const Uploader&) = delete;
     Uploader& operator=(const Uploader&) = delete;
 
 private:
-    void run(std::stop_token stop);
-    [[nodiscard]] SendOutcome send(const Sending& sending);
-    // The service's item when it already holds the edit's bytes (see above).
-    [[nodiscard]] std::shared_ptr<const fp::Item> alreadySent(ExtensionClient& client, const Sending& sending);
-    void followUp(const AfterSend& after);
+    // One sending thread and what cancels its send at stop.
+    struct Sender {
+        CancelTimer timer{std::nullopt};
+        std::jthread thread;
+    };
 
+    void run(std::stop_token stop, CancelTimer& timer);
+    [[nodiscard]] SendOutcome send(const Sending& sending, CancelTimer& timer);
+    // The service's item when it already holds the edit's bytes (see above).
+    [[nodiscard]] static std::shared_ptr<const fp::Item> alreadySent(ExtensionClient& client, const Sending& sending);
+    void followUp(const AfterSend& after, CancelTimer& timer);
+
+    // Set at construction, then only read; the drive and the tally are thread-safe.
     MountedDrive& drive_;
-    Calls calls_;
+    const Calls calls_;
     TransferTally& tally_;
-    // Cancels the running send at stop.
-    CancelTimer timer_{std::nullopt};
-    // Last: stopped before the members it uses go.
-    std::jthread thread_;
+    // Last: stopped before the members they use go. A list: senders never move.
+    std::list<Sender> senders_;
 };
 
 }  // namespace orvel::host

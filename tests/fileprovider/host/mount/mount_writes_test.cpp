@@ -314,7 +314,10 @@ TEST_F(MountWritesTest, EveryFileClosedAfterWritingReachesTheServiceWhileMounted
 
     extracted["Отчёт.txt"] = "Выручка выросла.\n";
     EXPECT_TRUE(eventually([&] { return serviceFolder(documents.id) == extracted; }, std::chrono::seconds(240)));
-    EXPECT_TRUE(eventually([&] { return serviceFolder(std::nullopt)["log.txt"] == log; }, std::chrono::seconds(120)));
+    EXPECT_TRUE(eventually([&] { return serviceFolder(std::nullopt)["log.txt"] == log; }, std::chrono::seconds(120)))
+        << serviceFolder(std::nullopt)["log.txt"].size() << " of " << log.size() << " bytes; mount has "
+        << read(personal / "log.txt").size() << "; "
+        << ::testing::PrintToString(entries(manager().folder().dirtyFolder()));
 }
 
 TEST_F(MountWritesTest, AnOpenFileThatWasUnlinkedKeepsWorkingThroughItsDescriptorsAndIsNotSent) {
