@@ -9,6 +9,7 @@
 #include "common/encoding/hex.h"
 #include "common/files/atomic_file.h"
 #include "common/files/private_folder.h"
+#include "common/files/remove_quietly.h"
 #include "common/json/json_reader.h"
 #include "common/json/json_writer.h"
 #include "platform/fileprovider/file_error.h"
@@ -18,27 +19,51 @@ namespace {
 
 constexpr std::string_view contentsSuffix = ".contents";
 
-std::optional<std::string> fromHex(std::string_view text) {
-    auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        return -1;
-    };
-    if (text.size() % 2 != 0) return std::nullopt;
-    std::string bytes;
-    for (std::size_t at = 0; at < text.size(); at += 2) {
-        const int high = digit(text[at]);
-        const int low = digit(text[at + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        bytes += static_cast<char>(high * 16 + low);
-    }
-    return bytes;
-}
-
 std::optional<std::uint64_t> sizeOfFile(const std::filesystem::path& file) {
     struct stat status {};
     if (::lstat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
     return static_cast<std::uint64_t>(status.st_size);
+}
+
+// The identifier and version a file of ours is named after: <id>.<version>.contents in hex.
+std::optional<std::pair<std::string, std::string>> namedContents(const std::string& name) {
+    if (!name.ends_with(contentsSuffix)) return std::nullopt;
+    const std::string_view stem = std::string_view(name).substr(0, name.size() - contentsSuffix.size());
+    const std::size_t dot = stem.find('.');
+    if (dot == std::string_view::npos) return std::nullopt;
+    std::optional<std::string> identifier = Hex::decode(stem.substr(0, dot));
+    std::optional<std::string> version = Hex::decode(stem.substr(dot + 1));
+    if (!identifier || !version || identifier->empty()) return std::nullopt;
+    return std::pair(std::move(*identifier), std::move(*version));
+}
+
+// What the index kept of a file: its size and last use.
+struct Kept {
+    std::uint64_t size = 0;
+    std::uint64_t lastUse = 0;
+};
+
+// The index's files by identifier and version.
+std::map<std::pair<std::string, std::string>, Kept> readOrder(const std::filesystem::path& file) {
+    std::map<std::pair<std::string, std::string>, Kept> order;
+    try {
+        const std::optional<std::string> text = readPrivateFileIfPresent(file);
+        if (!text) return order;
+        const json::Document document = json::Document::parse(*text);
+        for (const json::Value value : document.root().object().required("files").array()) {
+            const json::Object object = value.object();
+            const std::optional<std::string> identifier = Hex::decode(object.requiredString("id"));
+            if (!identifier) continue;
+            order[{*identifier, object.requiredString("version")}] =
+                Kept{static_cast<std::uint64_t>(object.required("size").int64()),
+                     static_cast<std::uint64_t>(object.required("lastUse").int64())};
+        }
+    } catch (const std::system_error&) {
+        // Unreadable: every file counts as used long ago.
+    } catch (const json::DecodeError&) {
+        order.clear();
+    }
+    return order;
 }
 
 }  // namespace
@@ -53,96 +78,58 @@ ContentCache::ContentCache(std::filesystem::path folder, std::uint64_t capacity)
     std::lock_guard lock(mutex_);
     takeUp();
     evict("");
-    saveIndex();
 }
 
 ContentCache::~ContentCache() {
-    std::lock_guard lock(mutex_);
     try {
-        saveIndex();
+        saveOrder();
     } catch (...) {
-        // Only the order of use is lost; the next index write would have held it.
+        // Only the order of use is lost.
     }
 }
 
 void ContentCache::takeUp() {
-    std::optional<std::string> text;
-    try {
-        text = readPrivateFileIfPresent(indexFile());
-    } catch (const std::system_error&) {
-        // Unreadable: start empty, as with a missing index.
-    }
-    if (text) {
-        try {
-            const json::Document document = json::Document::parse(*text);
-            for (const json::Value value : document.root().object().required("files").array()) {
-                const json::Object object = value.object();
-                const std::optional<std::string> identifier = fromHex(object.requiredString("id"));
-                if (!identifier) continue;
-                const auto size = static_cast<std::uint64_t>(object.required("size").int64());
-                const auto lastUse = static_cast<std::uint64_t>(object.required("lastUse").int64());
-                // A file of another size than recorded was not written by us whole.
-                if (sizeOfFile(fileOf(*identifier)) != size) continue;
-                // A damaged index may name an item twice: its file counts once, as the last entry says.
-                if (const auto named = entries_.find(*identifier); named != entries_.end()) {
-                    storedBytes_ -= named->second.size;
-                }
-                entries_.insert_or_assign(*identifier, Entry{object.requiredString("version"), size, lastUse});
-                uses_ = std::max(uses_, lastUse);
-                storedBytes_ += size;
-            }
-        } catch (const json::DecodeError&) {
-            entries_.clear();
-            storedBytes_ = 0;
-        }
-    }
+    const auto order = readOrder(indexFile());
     std::error_code error;
     for (const std::filesystem::directory_entry& file : std::filesystem::directory_iterator(folder_, error)) {
-        const std::string name = file.path().filename().string();
         if (file.path() == indexFile()) continue;
-        const std::optional<std::string> identifier = name.ends_with(contentsSuffix)
-                                                          ? fromHex(name.substr(0, name.size() - contentsSuffix.size()))
-                                                          : std::nullopt;
-        const bool vouched = identifier && entries_.contains(*identifier);
-        if (!vouched) {
+        const std::optional<std::pair<std::string, std::string>> named = namedContents(file.path().filename());
+        const std::optional<std::uint64_t> size = named ? sizeOfFile(file.path()) : std::nullopt;
+        const auto kept = named ? order.find(*named) : order.end();
+        // A second version of one item is left over from a crash (the first
+        // found stays), and a file of another size than the index recorded
+        // was cut short by a crash of the machine.
+        if (!named || !size || entries_.contains(named->first) || (kept != order.end() && kept->second.size != *size)) {
             std::error_code ignored;
             std::filesystem::remove_all(file.path(), ignored);
+            continue;
         }
+        const std::uint64_t lastUse = kept == order.end() ? 0 : kept->second.lastUse;
+        entries_.emplace(named->first, Entry{named->second, *size, lastUse});
+        uses_ = std::max(uses_, lastUse);
+        storedBytes_ += *size;
     }
+    savedUses_ = uses_;
 }
 
-std::filesystem::path ContentCache::fileOf(std::string_view identifier) const {
-    // Hex doubles the length: an identifier over 118 bytes fails to open (ENAMETOOLONG), never escapes.
-    return folder_ / (Hex::encode(identifier) + std::string(contentsSuffix));
+std::filesystem::path ContentCache::fileOf(std::string_view identifier, std::string_view version) const {
+    // Hex doubles the length: a very long identifier fails to open (ENAMETOOLONG), never escapes.
+    return folder_ / (Hex::encode(identifier) + "." + Hex::encode(version) + std::string(contentsSuffix));
 }
 
-bool ContentCache::holds(std::string_view identifier, std::string_view contentVersion) const {
+std::optional<std::filesystem::path> ContentCache::fileHolding(std::string_view identifier,
+                                                               std::string_view contentVersion) const {
     std::lock_guard lock(mutex_);
     const auto found = entries_.find(identifier);
-    if (found == entries_.end() || found->second.version != contentVersion) return false;
+    if (found == entries_.end() || found->second.version != contentVersion) return std::nullopt;
     found->second.lastUse = ++uses_;
-    return true;
+    return fileOf(identifier, contentVersion);
 }
 
 void ContentCache::store(std::string_view identifier, const std::string& contentVersion,
                          const std::filesystem::path& file) {
-    const std::filesystem::path target = fileOf(identifier);
-    {
-        // Out of the index before the file changes: a crash in between must
-        // not leave the old version's name on the new contents.
-        std::lock_guard lock(mutex_);
-        if (const auto found = entries_.find(identifier); found != entries_.end()) {
-            storedBytes_ -= found->second.size;
-            entries_.erase(found);
-            try {
-                saveIndex();
-            } catch (const fp::Error&) {
-                std::error_code ignored;
-                std::filesystem::remove(file, ignored);
-                throw;
-            }
-        }
-    }
+    // Under a name of its own version: no crash can leave another version's name on these bytes.
+    const std::filesystem::path target = fileOf(identifier, contentVersion);
     std::error_code error;
     ::chmod(file.c_str(), 0600);
     std::filesystem::rename(file, target, error);
@@ -150,15 +137,25 @@ void ContentCache::store(std::string_view identifier, const std::string& content
         std::filesystem::copy_file(file, target, std::filesystem::copy_options::overwrite_existing, error);
         if (!error) ::chmod(target.c_str(), 0600);
     }
-    std::error_code ignored;
-    std::filesystem::remove(file, ignored);
+    removeQuietly(file);
     if (error) throw fp::fileError(std::system_error(error), fp::FileAccess::writing);
     const std::uint64_t size = sizeOfFile(target).value_or(0);
     std::lock_guard lock(mutex_);
-    entries_.insert_or_assign(std::string(identifier), Entry{contentVersion, size, ++uses_});
+    if (const auto found = entries_.find(identifier); found != entries_.end()) {
+        storedBytes_ -= found->second.size;
+        if (found->second.version != contentVersion) removeQuietly(fileOf(identifier, found->second.version));
+        entries_.erase(found);
+    }
+    entries_.emplace(std::string(identifier), Entry{contentVersion, size, ++uses_});
     storedBytes_ += size;
     evict(identifier);
-    saveIndex();
+}
+
+void ContentCache::dropEntry(std::map<std::string, Entry, std::less<>>::iterator entry) {
+    removeQuietly(fileOf(entry->first, entry->second.version));
+    storedBytes_ -= entry->second.size;
+    entries_.erase(entry);
+    ++uses_;
 }
 
 void ContentCache::evict(std::string_view kept) {
@@ -169,22 +166,20 @@ void ContentCache::evict(std::string_view kept) {
             if (oldest == entries_.end() || entry->second.lastUse < oldest->second.lastUse) oldest = entry;
         }
         if (oldest == entries_.end()) return;
-        std::error_code ignored;
-        std::filesystem::remove(fileOf(oldest->first), ignored);
-        storedBytes_ -= oldest->second.size;
-        entries_.erase(oldest);
+        dropEntry(oldest);
     }
 }
 
 void ContentCache::forget(std::string_view identifier) {
     std::lock_guard lock(mutex_);
-    if (const auto found = entries_.find(identifier); found != entries_.end()) {
-        storedBytes_ -= found->second.size;
-        entries_.erase(found);
-        saveIndex();
-    }
+    const auto found = entries_.find(identifier);
+    if (found == entries_.end()) return;
+    const std::filesystem::path file = fileOf(identifier, found->second.version);
+    storedBytes_ -= found->second.size;
+    entries_.erase(found);
+    ++uses_;
     std::error_code error;
-    std::filesystem::remove(fileOf(identifier), error);
+    std::filesystem::remove(file, error);
     if (error) throw fp::fileError(std::system_error(error), fp::FileAccess::writing);
 }
 
@@ -201,23 +196,32 @@ std::uint64_t ContentCache::storedBytes() const {
     return storedBytes_;
 }
 
-void ContentCache::saveIndex() const {
+void ContentCache::saveOrder() {
     json::Writer writer;
-    writer.beginObject().key("files").beginArray();
-    for (const auto& [identifier, entry] : entries_) {
-        writer.beginObject();
-        writer.member("id", Hex::encode(identifier));
-        writer.member("version", entry.version);
-        writer.member("size", static_cast<std::int64_t>(entry.size));
-        writer.member("lastUse", static_cast<std::int64_t>(entry.lastUse));
-        writer.endObject();
+    std::uint64_t uses = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (uses_ == savedUses_) return;
+        uses = uses_;
+        writer.beginObject().key("files").beginArray();
+        for (const auto& [identifier, entry] : entries_) {
+            writer.beginObject();
+            writer.member("id", Hex::encode(identifier));
+            writer.member("version", entry.version);
+            writer.member("size", static_cast<std::int64_t>(entry.size));
+            writer.member("lastUse", static_cast<std::int64_t>(entry.lastUse));
+            writer.endObject();
+        }
+        writer.endArray().endObject();
     }
-    writer.endArray().endObject();
     try {
-        replaceFileAtomically(indexFile(), writer.text(), 0600);
+        // Only the order of use: a crash may lose it, never tear it.
+        replaceFileAtomically(indexFile(), writer.text(), 0600, Durability::process);
     } catch (const std::system_error& failure) {
         throw fp::fileError(failure, fp::FileAccess::writing);
     }
+    std::lock_guard lock(mutex_);
+    savedUses_ = std::max(savedUses_, uses);
 }
 
 }  // namespace orvel::host

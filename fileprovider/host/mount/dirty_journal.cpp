@@ -1,6 +1,10 @@
 #include "fileprovider/host/mount/dirty_journal.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <set>
 #include <system_error>
@@ -10,6 +14,7 @@
 #include "common/files/atomic_file.h"
 #include "common/files/private_folder.h"
 #include "common/files/remove_quietly.h"
+#include "common/files/unique_fd.h"
 #include "common/json/json_reader.h"
 #include "common/json/json_writer.h"
 #include "platform/fileprovider/file_error.h"
@@ -92,6 +97,20 @@ std::string DirtyJournal::newKey() {
     std::array<std::uint8_t, keyBytes> bytes{};
     fillSecureRandom(bytes);
     return Hex::encode(bytes);
+}
+
+void DirtyJournal::create(const DirtyRecord& record) const {
+    json::Writer writer;
+    writeRecord(writer, record);
+    const std::string_view text = writer.text();
+    const UniqueFd fd(
+        ::open(recordOf(record.key).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd) throw fp::Error::fromErrno(errno, fp::FileAccess::writing);
+    if (::write(fd.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        const int error = errno == 0 ? EIO : errno;
+        removeQuietly(recordOf(record.key));
+        throw fp::Error::fromErrno(error, fp::FileAccess::writing);
+    }
 }
 
 void DirtyJournal::save(const DirtyRecord& record) const {

@@ -43,7 +43,10 @@ public:
     // A fresh random key.
     [[nodiscard]] static std::string newKey();
 
-    // Replaces the edit's record. Failures throw fp::Error.
+    // The first record of a new edit, written in place: a kill while it is
+    // written can only cut short a record nobody was told of. Failures throw fp::Error.
+    void create(const DirtyRecord& record) const;
+    // Replaces the edit's record atomically. Failures throw fp::Error.
     void save(const DirtyRecord& record) const;
     // Removes the edit's record (its file is the caller's).
     void forget(std::string_view key) const noexcept;

@@ -16,6 +16,10 @@ namespace orvel::host {
 namespace {
 
 constexpr std::string_view newItemPrefix = "orvel.new.";
+// How long a closed file rests before it is sent: a burst of writes (an
+// archive unpacked, a folder copied, an editor saving twice) is not slowed
+// by uploads running beside it, and a file rewritten at once is sent once.
+constexpr std::chrono::seconds restBeforeSending{1};
 
 fp::Error fileFailure(const std::error_code& error) {
     return fp::fileError(std::system_error(error), fp::FileAccess::writing);
@@ -46,10 +50,27 @@ LocalEdits::LocalEdits(std::filesystem::path dirtyFolder, ReplicaTable& table, C
     : journal_(std::move(dirtyFolder)), table_(table), cache_(cache) {}
 
 std::shared_ptr<Edit> LocalEdits::of(std::string_view identifier) const {
-    for (const auto& [number, edit] : edits_) {
-        if (!edit->removed && edit->identifier == identifier) return edit;
+    const auto [first, last] = byItem_.equal_range(identifier);
+    for (auto found = first; found != last; ++found) {
+        if (!found->second->removed) return found->second;
     }
     return nullptr;
+}
+
+void LocalEdits::unindex(const std::shared_ptr<Edit>& edit) {
+    const auto [first, last] = byItem_.equal_range(edit->identifier);
+    for (auto found = first; found != last; ++found) {
+        if (found->second == edit) {
+            byItem_.erase(found);
+            return;
+        }
+    }
+}
+
+void LocalEdits::reassign(const std::shared_ptr<Edit>& edit, const fp::ItemIdentifier& identifier) {
+    unindex(edit);
+    edit->identifier = identifier;
+    byItem_.emplace(identifier, edit);
 }
 
 std::string LocalEdits::newEmptyFile() const {
@@ -77,6 +98,7 @@ std::shared_ptr<Edit> LocalEdits::add(const ReplicaEntry& entry, std::string key
     edit->name = entry.name;
     edit->base = std::move(base);
     edits_.emplace(edit->number, edit);
+    byItem_.emplace(edit->identifier, edit);
     return edit;
 }
 
@@ -84,16 +106,20 @@ std::shared_ptr<Edit> LocalEdits::begin(const ReplicaEntry& entry, std::string k
     std::shared_ptr<Edit> edit = add(entry, std::move(key), std::move(base), isNew);
     try {
         // Before any write is acknowledged: a kill from now on finds the edit.
-        saveRecord(edit);
+        journal_.create(recordOf(*edit));
     } catch (...) {
+        unindex(edit);
         edits_.erase(edit->number);
         throw;
     }
     return edit;
 }
 
-std::shared_ptr<Edit> LocalEdits::beginNewFile(const fp::ItemIdentifier& parent, const std::string& name) {
-    const std::string key = newEmptyFile();
+LocalEdits::NewFile LocalEdits::beginNewFile(const fp::ItemIdentifier& parent, const std::string& name) {
+    const std::string key = DirtyJournal::newKey();
+    UniqueFd descriptor(
+        ::open(journal_.fileOf(key).c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!descriptor) throw fileFailure(std::error_code(errno, std::generic_category()));
     ReplicaEntry entry;
     entry.identifier = std::string(newItemPrefix) + key;
     entry.parent = parent;
@@ -104,7 +130,7 @@ std::shared_ptr<Edit> LocalEdits::beginNewFile(const fp::ItemIdentifier& parent,
         std::shared_ptr<Edit> edit = begin(entry, key, {}, true);
         // A new file is sent even when nothing is written to it.
         edit->changes = 1;
-        return edit;
+        return NewFile{std::move(edit), std::move(descriptor)};
     } catch (...) {
         table_.apply({}, {entry.identifier});
         removeQuietly(journal_.fileOf(key));
@@ -139,6 +165,7 @@ void LocalEdits::saveRecordQuietly(const std::shared_ptr<Edit>& edit) noexcept {
 void LocalEdits::drop(const std::shared_ptr<Edit>& edit) {
     journal_.forget(edit->key);
     removeQuietly(journal_.fileOf(edit->key));
+    unindex(edit);
     edits_.erase(edit->number);
     queue_.forget(edit->number);
 }
@@ -157,7 +184,9 @@ void LocalEdits::settle(const std::shared_ptr<Edit>& edit) {
     if (edit->stopped) return;
     if (edit->changes != edit->sentChanges) {
         // A failed edit keeps its back-off.
-        if (!queue_.isDue(edit->number)) queue_.schedule(edit->number, std::chrono::steady_clock::now());
+        if (!queue_.isDue(edit->number)) {
+            queue_.schedule(edit->number, std::chrono::steady_clock::now() + restBeforeSending);
+        }
         return;
     }
     // Nothing left to send: the file holds the item's contents at its base version.
@@ -198,8 +227,9 @@ void LocalEdits::recover() {
 }
 
 bool LocalEdits::itemIsBeingSent(const Edit& edit) const {
-    for (const auto& [number, other] : edits_) {
-        if (other.get() != &edit && other->uploading && other->identifier == edit.identifier) return true;
+    const auto [first, last] = byItem_.equal_range(edit.identifier);
+    for (auto other = first; other != last; ++other) {
+        if (other->second.get() != &edit && other->second->uploading) return true;
     }
     return false;
 }
@@ -263,7 +293,7 @@ AfterSend LocalEdits::finish(const Sending& sending, const SendOutcome& outcome,
             }
             if (sending.isNew) {
                 table_.replace(edit.identifier, reported);
-                edit.identifier = reported.identifier;
+                reassign(sending.edit, reported.identifier);
                 edit.isNew = false;
                 edit.base = reported.version;
                 edit.sentChanges = sending.changes;
@@ -304,7 +334,7 @@ AfterSend LocalEdits::finish(const Sending& sending, const SendOutcome& outcome,
                 entry.isFolder = false;
                 entry.version = {};
                 table_.replace(edit.identifier, entry);
-                edit.identifier = entry.identifier;
+                reassign(sending.edit, entry.identifier);
                 edit.isNew = true;
                 edit.base = {};
                 saveRecordQuietly(sending.edit);
@@ -317,8 +347,8 @@ AfterSend LocalEdits::finish(const Sending& sending, const SendOutcome& outcome,
             edit.uncertain = true;
             if (edit.changes != sending.changes) {
                 // Written while it was sent: the failure may be the service
-                // refusing bytes that changed under the upload. The new ones go now.
-                queue_.schedule(edit.number, now);
+                // refusing bytes that changed under the upload. The new ones go next.
+                queue_.schedule(edit.number, now + restBeforeSending);
             } else if (outcome.result == Result::retry) {
                 queue_.failed(edit.number, now);
             } else {
@@ -330,10 +360,11 @@ AfterSend LocalEdits::finish(const Sending& sending, const SendOutcome& outcome,
     }
     if (edits_.contains(edit.number)) settle(sending.edit);
     // The item's next edit may go now.
-    for (const auto& [number, other] : edits_) {
-        if (other->waitsForTurn && other->identifier == sending.edit->identifier) {
-            other->waitsForTurn = false;
-            queue_.schedule(number, now);
+    const auto [first, last] = byItem_.equal_range(sending.edit->identifier);
+    for (auto other = first; other != last; ++other) {
+        if (other->second->waitsForTurn) {
+            other->second->waitsForTurn = false;
+            queue_.schedule(other->second->number, now);
         }
     }
     return after;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/files/unique_fd.h"
 #include "fileprovider/host/mount/content_cache.h"
 #include "fileprovider/host/mount/dirty_journal.h"
 #include "fileprovider/host/mount/replica_table.h"
@@ -104,6 +105,8 @@ public:
 
     // The live edit of an item.
     [[nodiscard]] std::shared_ptr<Edit> of(std::string_view identifier) const;
+    // The edit stands for another item from now on.
+    void reassign(const std::shared_ptr<Edit>& edit, const fp::ItemIdentifier& identifier);
     // A new, empty file in the dirty folder, named by the key returned.
     [[nodiscard]] std::string newEmptyFile() const;
     // Moves `file` (the cached or downloaded contents of an item) into the
@@ -113,8 +116,13 @@ public:
     // and records it before returning: a kill from then on finds it.
     [[nodiscard]] std::shared_ptr<Edit> begin(const ReplicaEntry& entry, std::string key, fp::ItemVersion base,
                                               bool isNew);
-    // A new file: its table entry (with a local identifier) and its edit.
-    [[nodiscard]] std::shared_ptr<Edit> beginNewFile(const fp::ItemIdentifier& parent, const std::string& name);
+    // A new file: its table entry (with a local identifier), its edit, and
+    // its file open for reading and writing.
+    struct NewFile {
+        std::shared_ptr<Edit> edit;
+        UniqueFd descriptor;
+    };
+    [[nodiscard]] NewFile beginNewFile(const fp::ItemIdentifier& parent, const std::string& name);
 
     // Rewrites the edit's record, with its parent and name as the table has them.
     void saveRecord(const std::shared_ptr<Edit>& edit);
@@ -151,11 +159,15 @@ private:
     [[nodiscard]] bool itemIsBeingSent(const Edit& edit) const;
     [[nodiscard]] std::shared_ptr<Edit> add(const ReplicaEntry& entry, std::string key, fp::ItemVersion base,
                                             bool isNew);
+    void unindex(const std::shared_ptr<Edit>& edit);
 
     DirtyJournal journal_;
     ReplicaTable& table_;
     ContentCache& cache_;
     std::map<std::uint64_t, std::shared_ptr<Edit>> edits_;
+    // The same edits by the item they stand for (an item may have a removed
+    // edit still being sent beside its live one).
+    std::multimap<fp::ItemIdentifier, std::shared_ptr<Edit>, std::less<>> byItem_;
     std::uint64_t nextNumber_ = 1;
     UploadQueue queue_;
 };

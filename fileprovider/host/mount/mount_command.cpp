@@ -193,6 +193,11 @@ void runMount(fp::ReplicatedExtension& extension, const fp::DomainManager& manag
     {
         const PeriodicTask upkeep(upkeepInterval, [&] {
             static_cast<void>(saver.saveIfDue(std::chrono::steady_clock::now()));
+            try {
+                cache.saveOrder();
+            } catch (const fp::Error&) {
+                // Only the order of use waits for the next try.
+            }
             downloads.sample();
             reports.tick(std::chrono::steady_clock::now());
         });

@@ -321,8 +321,11 @@ int MountedDrive::openForReading(std::string_view path, int flags, std::unique_p
         }
     }
     if (file.empty()) {
-        // Downloaded outside the lock: listings go on meanwhile.
-        if (!cache_.holds(entry.identifier, entry.version.contentVersion)) {
+        if (std::optional<std::filesystem::path> cached =
+                cache_.fileHolding(entry.identifier, entry.version.contentVersion)) {
+            file = std::move(*cached);
+        } else {
+            // Downloaded outside the lock: listings go on meanwhile.
             const int result = answerOf([&] {
                 ServiceRead read(*this);
                 ExtensionClient::Contents fetched = fetch_(entry.identifier);
@@ -330,10 +333,12 @@ int MountedDrive::openForReading(std::string_view path, int flags, std::unique_p
                 cache_.store(entry.identifier, reported.version.contentVersion, fetched.file);
                 // The download may be newer than the table: size and version follow it.
                 read.apply({reported}, {});
+                file = cache_.fileHolding(entry.identifier, reported.version.contentVersion).value_or("");
             });
             if (result != 0) return result;
+            // Evicted at once by other downloads: a tiny cache.
+            if (file.empty()) return -EIO;
         }
-        file = cache_.fileOf(entry.identifier);
     }
     UniqueFd descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (!descriptor) return -errno;
@@ -346,9 +351,9 @@ std::shared_ptr<Edit> MountedDrive::editFor(std::unique_lock<std::mutex>& lock, 
     const ReplicaEntry* found = table_.find(identifier);
     if (!found) throw fp::Error::fileProvider(fp::FileProviderCode::noSuchItem);
     const ReplicaEntry entry = *found;
-    if (cache_.holds(identifier, entry.version.contentVersion)) {
+    if (const std::optional<std::filesystem::path> cached = cache_.fileHolding(identifier, entry.version.contentVersion)) {
         // Both folders are the domain's: a rename, no copy.
-        std::string key = edits_->takeFile(cache_.fileOf(identifier));
+        std::string key = edits_->takeFile(*cached);
         cache_.forget(identifier);
         return edits_->begin(entry, std::move(key), entry.version, false);
     }
@@ -417,14 +422,18 @@ int MountedDrive::create(std::string_view path, int flags, std::unique_ptr<OpenF
     // Only the space folders live in the root.
     if (isRoot(parent->identifier)) return -EACCES;
     if (table_.findPath(std::filesystem::path(path))) return -EEXIST;
-    std::shared_ptr<Edit> edit;
+    LocalEdits::NewFile made;
     const fp::ItemIdentifier parentIdentifier = parent->identifier;
-    if (const int result = answerOf([&] { edit = edits_->beginNewFile(parentIdentifier, componentOf(path)); });
+    if (const int result = answerOf([&] { made = edits_->beginNewFile(parentIdentifier, componentOf(path)); });
         result != 0) {
         return result;
     }
-    noteLocalChange(edit->identifier);
-    return attach(edit, flags & ~O_TRUNC, opened);
+    noteLocalChange(made.edit->identifier);
+    // Writes through the kernel come with their offsets; appends go to the end.
+    if ((flags & O_APPEND) != 0) ::fcntl(made.descriptor.get(), F_SETFL, O_APPEND);
+    ++made.edit->writers;
+    opened = std::make_unique<OpenFile>(OpenFile{std::move(made.descriptor), made.edit});
+    return 0;
 }
 
 int MountedDrive::write(const OpenFile& file, const char* bytes, std::size_t size, off_t offset) {
@@ -705,7 +714,7 @@ int MountedDrive::renameOver(const ReplicaEntry& source, const ReplicaEntry& tar
             base = earlier->base;
             edits_->markRemoved(earlier);
         }
-        edit->identifier = replaced->identifier;
+        edits_->reassign(edit, replaced->identifier);
         edit->isNew = false;
         edit->base = std::move(base);
         edit->parent = replaced->parent;

@@ -10,31 +10,30 @@ std::chrono::seconds UploadQueue::delayAfter(int failures) {
     return std::min(delay, longestRetry);
 }
 
-void UploadQueue::schedule(std::uint64_t edit, TimePoint now) { entries_[edit].due = now; }
+void UploadQueue::setDue(std::uint64_t edit, Entry& entry, std::optional<TimePoint> due) {
+    if (entry.due) dueOrder_.erase({*entry.due, edit});
+    entry.due = due;
+    if (due) dueOrder_.emplace(*due, edit);
+}
+
+void UploadQueue::schedule(std::uint64_t edit, TimePoint now) { setDue(edit, entries_[edit], now); }
 
 std::optional<std::uint64_t> UploadQueue::takeDue(TimePoint now) {
-    auto earliest = entries_.end();
-    for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
-        if (!entry->second.due || *entry->second.due > now) continue;
-        if (earliest == entries_.end() || *entry->second.due < *earliest->second.due) earliest = entry;
-    }
-    if (earliest == entries_.end()) return std::nullopt;
-    earliest->second.due.reset();
-    return earliest->first;
+    if (dueOrder_.empty() || dueOrder_.begin()->first > now) return std::nullopt;
+    const std::uint64_t edit = dueOrder_.begin()->second;
+    setDue(edit, entries_.at(edit), std::nullopt);
+    return edit;
 }
 
 std::optional<UploadQueue::TimePoint> UploadQueue::nextDue() const {
-    std::optional<TimePoint> next;
-    for (const auto& [edit, entry] : entries_) {
-        if (entry.due && (!next || *entry.due < *next)) next = entry.due;
-    }
-    return next;
+    if (dueOrder_.empty()) return std::nullopt;
+    return dueOrder_.begin()->first;
 }
 
 void UploadQueue::failed(std::uint64_t edit, TimePoint now) {
     Entry& entry = entries_[edit];
     ++entry.failures;
-    entry.due = now + delayAfter(entry.failures);
+    setDue(edit, entry, now + delayAfter(entry.failures));
 }
 
 void UploadQueue::succeeded(std::uint64_t edit) {
@@ -49,11 +48,16 @@ void UploadQueue::succeeded(std::uint64_t edit) {
 
 void UploadQueue::retryWaiting(TimePoint now) {
     for (auto& [edit, entry] : entries_) {
-        if (entry.due && *entry.due > now && entry.failures > 0) entry.due = now;
+        if (entry.due && *entry.due > now && entry.failures > 0) setDue(edit, entry, now);
     }
 }
 
-void UploadQueue::forget(std::uint64_t edit) { entries_.erase(edit); }
+void UploadQueue::forget(std::uint64_t edit) {
+    const auto found = entries_.find(edit);
+    if (found == entries_.end()) return;
+    setDue(edit, found->second, std::nullopt);
+    entries_.erase(found);
+}
 
 bool UploadQueue::isDue(std::uint64_t edit) const {
     const auto found = entries_.find(edit);

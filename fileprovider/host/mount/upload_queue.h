@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
+#include <utility>
 
 namespace orvel::host {
 
@@ -43,7 +45,12 @@ private:
         std::optional<TimePoint> due;
         int failures = 0;
     };
+    // Requires `edit` in entries_: its due time in the order too.
+    void setDue(std::uint64_t edit, Entry& entry, std::optional<TimePoint> due);
+
     std::map<std::uint64_t, Entry> entries_;
+    // The due edits, earliest first (ties in the order of their numbers).
+    std::set<std::pair<TimePoint, std::uint64_t>> dueOrder_;
 };
 
 }  // namespace orvel::host

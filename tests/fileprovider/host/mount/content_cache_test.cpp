@@ -20,17 +20,25 @@ TEST(ContentCache, KeepsOneVersionPerItemInPrivateFiles) {
     writeFile(folder.path() / "download", "first");
     cache.store("item/1", "v1", folder.path() / "download");
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "download"));
-    EXPECT_TRUE(cache.holds("item/1", "v1"));
+    const std::optional<std::filesystem::path> file = cache.fileHolding("item/1", "v1");
+    ASSERT_TRUE(file);
     EXPECT_FALSE(cache.holds("item/1", "v2"));
     // The identifier's slash never reaches the path.
-    EXPECT_EQ(cache.fileOf("item/1").parent_path(), folder.path() / "cache");
+    EXPECT_EQ(file->parent_path(), folder.path() / "cache");
     struct stat status {};
-    ASSERT_EQ(::stat(cache.fileOf("item/1").c_str(), &status), 0);
+    ASSERT_EQ(::stat(file->c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600U);
 
-    cache.forget("item/1");
+    // A new version takes the old one's place.
+    writeFile(folder.path() / "download", "second");
+    cache.store("item/1", "v2", folder.path() / "download");
     EXPECT_FALSE(cache.holds("item/1", "v1"));
-    EXPECT_FALSE(std::filesystem::exists(cache.fileOf("item/1")));
+    EXPECT_FALSE(std::filesystem::exists(*file));
+    const std::filesystem::path second = cache.fileHolding("item/1", "v2").value();
+
+    cache.forget("item/1");
+    EXPECT_FALSE(cache.holds("item/1", "v2"));
+    EXPECT_FALSE(std::filesystem::exists(second));
     // Forgetting what is not there is no failure.
     cache.forget("item/2");
 }
@@ -60,7 +68,7 @@ TEST_F(ContentCacheCapacity, EvictsTheLeastRecentlyUsedFilesFirst) {
 
     EXPECT_TRUE(cache.holds("a", "v1"));
     EXPECT_FALSE(cache.holds("b", "v1"));
-    EXPECT_FALSE(std::filesystem::exists(cache.fileOf("b")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cacheFolder()), {}), 2) << "a and c alone";
     EXPECT_TRUE(cache.holds("c", "v1"));
     EXPECT_EQ(cache.storedBytes(), 8U);
 
@@ -82,10 +90,10 @@ TEST_F(ContentCacheCapacity, ARestartKeepsVersionsAndUseOrderAndDropsFilesItCann
     std::filesystem::path cutFile;
     {
         host::ContentCache cache(cacheFolder(), 100);
-        cutFile = cache.fileOf("cut");
         store(cache, "old", "1234");
         store(cache, "recent", "5678");
         store(cache, "cut", "90ab");
+        cutFile = cache.fileHolding("cut", "v1").value();
         ASSERT_TRUE(cache.holds("old", "v1"));
     }
     // Left behind by a crash: a download never stored, and a file cut short.
