@@ -3,14 +3,23 @@
 // it cannot avoid:
 //   - FetchAndDecode: the same change-feed pages requested and decoded through
 //     DriveAPI::sync, nothing applied or saved (the baseline);
-//   - CatchUp: IndexStore::catchUpAll into an empty store and file (target:
-//     within 1.5x of the baseline), while a probe thread calls item() and
-//     snapshot() in a loop with a short pause between calls and records each
-//     call's time: the longest call bounds how long the store's lock was held
-//     (target: under 5 ms). Counters: probe_max_ms, probe_p999_ms; the same
+//   - CatchUp: IndexStore::catchUpAll into an empty store and file, and a
+//     flush (target: within 1.5x of the baseline), while a probe thread
+//     calls item() and snapshot() in a loop with a short pause between calls
+//     and records each call's time: the longest call bounds how long the
+//     store's lock was held (target: under 5 ms). Counters: probe_max_ms, probe_p999_ms; the same
 //     for a control probe that does the same work without the store
 //     (control_max_ms, control_p999_ms: the machine's own noise); the file
 //     writes the catch-up made and the time they took; vs_fetch, the ratio.
+//   - SlowPages: the same catch-up and flush with every change-feed page
+//     answered 50 ms late, as from a slow service: the store's own coalesced
+//     saves (target: saves take at most 10 % of the catch-up), beside the
+//     same pages saved without coalescing, in the catch-up's own thread:
+//     SlowPagesSavingEveryPage after every page, and
+//     SlowPagesSavingEverySecond at most once a second and after each space's
+//     last page, as the store saved a catch-up before. Counters: saves,
+//     save_s (their time), save_share_pct and target_met (1 or 0); a summary
+//     of the three follows the table.
 // The fake drive is seeded once before anything is timed: three quarters of
 // the items in the personal space, a quarter in the shared one, a tenth of
 // them folders. The page size is the argument.
@@ -22,6 +31,8 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -33,6 +44,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/concurrency/cancellation.h"
 #include "common/time/clock.h"
 #include "core/api/drive_api.h"
 #include "core/auth/memory_token_storage.h"
@@ -48,6 +60,10 @@ using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::duration<double, std::milli>;
 
 constexpr std::size_t driveItems = 100'000;
+// How late a slow service answers each change-feed page.
+constexpr std::chrono::milliseconds slowPageDelay{50};
+// The most of a slow catch-up's time that its saves may take.
+constexpr double saveShareTarget = 0.10;
 
 constexpr std::array<std::string_view, 12> words{
     "Quarterly", "report", "Отчёт", "budget", "draft", "final", "meeting", "notes", "Проект", "invoice", "scan", "plan",
@@ -89,6 +105,13 @@ public:
 
     const orvel::DriveAPI& api() const { return *api_; }
     void setPageSize(std::size_t items) { service_.drive().setPageSize(items); }
+    // Every change-feed page answered `delay` late from now on; zero: at once.
+    void setPageDelay(std::chrono::milliseconds delay) {
+        service_.failures().clear();
+        if (delay > std::chrono::milliseconds::zero()) {
+            service_.failures().delayNext(orvel::fake::FailureSwitches::always, delay, "/api/drive/sync");
+        }
+    }
     // An id that arrives about half-way through the catch-up.
     const std::string& probedId() const { return probedId_; }
 
@@ -251,6 +274,7 @@ std::map<std::int64_t, double>& fetchSeconds() {
 void BM_FetchAndDecode(benchmark::State& state) {
     SeededService& service = seededService();
     service.setPageSize(static_cast<std::size_t>(state.range(0)));
+    service.setPageDelay(std::chrono::milliseconds::zero());
     std::size_t pages = 0, items = 0;
     double total = 0;
     for (auto _ : state) {
@@ -278,6 +302,7 @@ void BM_FetchAndDecode(benchmark::State& state) {
 void BM_CatchUp(benchmark::State& state) {
     SeededService& service = seededService();
     service.setPageSize(static_cast<std::size_t>(state.range(0)));
+    service.setPageDelay(std::chrono::milliseconds::zero());
     const std::filesystem::path path = benchFolder() / "FileProvider" / "index-v1.json";
     std::vector<Milliseconds> probeTimes, controlTimes;
     int writes = 0;
@@ -292,6 +317,8 @@ void BM_CatchUp(benchmark::State& state) {
 
         const auto start = Clock::now();
         store->catchUpAll();
+        // What a catch-up brought is not done until the file holds it.
+        store->flush();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
         total += seconds;
@@ -313,8 +340,127 @@ void BM_CatchUp(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(driveItems));
 }
 
+// Time that never moves: a store on it saves its first change at once and
+// then only when flushed or at its end, so that the catch-up below decides
+// when the file is written.
+class StillClock final : public orvel::WaitClock {
+public:
+    TimePoint now() const override { return TimePoint{}; }
+    // Ends only when the pausing task is stopped (the store's end).
+    void pause(std::chrono::steady_clock::duration) const override {
+        std::mutex mutex;
+        std::condition_variable_any never;
+        std::unique_lock lock(mutex);
+        never.wait(lock, orvel::currentStopToken(), [] { return false; });
+        throw orvel::Cancelled();
+    }
+};
+
+enum class Saving { coalesced, everyPage, everySecond };
+
+// Both spaces page by page, as IndexStore::catchUp does, writing the whole
+// file in this thread after every page or at most once a second, and after
+// each space's last page.
+void catchUpSavingInTurn(orvel::IndexStore& store, Saving saving) {
+    const auto interval = saving == Saving::everySecond ? std::chrono::seconds(1) : std::chrono::seconds(0);
+    for (orvel::Space space : {orvel::Space::personal, orvel::Space::shared}) {
+        auto lastSave = Clock::now();
+        for (std::int64_t from = store.cursor()[space];;) {
+            const orvel::SyncPage page = store.page(space, from);
+            if (!page.more || page.cursor <= from) break;
+            from = page.cursor;
+            if (Clock::now() - lastSave >= interval) {
+                store.flush();
+                lastSave = Clock::now();
+            }
+        }
+        store.flush();
+    }
+}
+
+struct SlowCatchUpFigures {
+    double seconds = 0;
+    int saves = 0;
+    double saveSeconds = 0;
+    double share() const { return seconds > 0 ? saveSeconds / seconds : 0; }
+};
+
+// The figures of the last run of each kind, for the summary.
+std::map<Saving, SlowCatchUpFigures>& slowCatchUpFigures() {
+    static std::map<Saving, SlowCatchUpFigures> figures;
+    return figures;
+}
+
+void slowCatchUp(benchmark::State& state, Saving saving) {
+    SeededService& service = seededService();
+    service.setPageSize(static_cast<std::size_t>(state.range(0)));
+    service.setPageDelay(slowPageDelay);
+    const std::filesystem::path path = benchFolder() / "FileProvider" / "index-v1.json";
+    SlowCatchUpFigures total;
+    for (auto _ : state) {
+        std::filesystem::remove(path);
+        auto file = std::make_shared<CountingIndexFile>(path);
+        std::shared_ptr<const orvel::WaitClock> clock = orvel::WaitClock::system();
+        if (saving != Saving::coalesced) clock = std::make_shared<StillClock>();
+        orvel::IndexStore store(file, service.api(), clock);
+
+        const auto start = Clock::now();
+        if (saving == Saving::coalesced) {
+            store.catchUpAll();
+            store.flush();
+        } else {
+            catchUpSavingInTurn(store, saving);
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+
+        if (store.snapshot()->items.size() != driveItems) state.SkipWithError("the catch-up lost items");
+        total.seconds += seconds;
+        total.saves += file->writes();
+        total.saveSeconds += std::chrono::duration<double>(file->writeTime()).count();
+    }
+    service.setPageDelay(std::chrono::milliseconds::zero());
+    const auto iterations = static_cast<double>(state.iterations());
+    SlowCatchUpFigures& figures = slowCatchUpFigures()[saving];
+    figures = {total.seconds / iterations, static_cast<int>(total.saves / iterations), total.saveSeconds / iterations};
+    state.counters["saves"] = static_cast<double>(total.saves) / iterations;
+    state.counters["save_s"] = figures.saveSeconds;
+    state.counters["save_share_pct"] = 100 * figures.share();
+    state.counters["target_met"] = figures.share() <= saveShareTarget ? 1 : 0;
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(driveItems));
+}
+
+void BM_SlowPages(benchmark::State& state) { slowCatchUp(state, Saving::coalesced); }
+void BM_SlowPagesSavingEveryPage(benchmark::State& state) { slowCatchUp(state, Saving::everyPage); }
+void BM_SlowPagesSavingEverySecond(benchmark::State& state) { slowCatchUp(state, Saving::everySecond); }
+
+void printSlowCatchUpSummary() {
+    const auto& all = slowCatchUpFigures();
+    const auto row = [](const char* name, const SlowCatchUpFigures& figures) {
+        std::printf("%-34s %7.2f s  %4d saves  %6.2f s saving  %5.1f %% of the time\n", name, figures.seconds,
+                    figures.saves, figures.saveSeconds, 100 * figures.share());
+    };
+    if (all.empty()) return;
+    std::printf("\nCatch-up of %zu items, pages %lld ms late:\n", driveItems,
+                static_cast<long long>(slowPageDelay.count()));
+    if (const auto found = all.find(Saving::coalesced); found != all.end()) {
+        row("coalesced saves", found->second);
+        std::printf("target (saves at most %.0f %% of the time): %s\n", 100 * saveShareTarget,
+                    found->second.share() <= saveShareTarget ? "met" : "NOT met");
+    }
+    if (const auto found = all.find(Saving::everyPage); found != all.end())
+        row("a save after every page", found->second);
+    if (const auto found = all.find(Saving::everySecond); found != all.end()) {
+        row("saves at most once a second", found->second);
+    }
+}
+
 BENCHMARK(BM_FetchAndDecode)->Arg(200)->Arg(500)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatchUp)->Arg(200)->Arg(500)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The fake service's own page size; each run takes a minute or two.
+BENCHMARK(BM_SlowPages)->Arg(100)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SlowPagesSavingEveryPage)->Arg(100)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SlowPagesSavingEverySecond)->Arg(100)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -323,6 +469,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printSlowCatchUpSummary();
     std::error_code ignored;
     std::filesystem::remove_all(benchFolder(), ignored);
     return 0;

@@ -36,6 +36,8 @@ void FileProviderExtension::invalidate() {
     // Running operations finish and answer; nothing else is held.
 }
 
+void FileProviderExtension::flushIndex() noexcept { services_.store->flush(); }
+
 std::shared_ptr<fp::Progress> FileProviderExtension::item(const fp::ItemIdentifier& identifier,
                                                           ItemCompletion completion) {
     auto progress = fp::Progress::make(oneUnit);

@@ -34,6 +34,12 @@ public:
 
     void invalidate() override;
 
+    // Brings the index file up to every change of the index made so far,
+    // after a save in progress; the index otherwise saves a stream of changes
+    // in coalesced batches. A host that stores an anchor of its own calls this
+    // first, so that the file is never behind the anchor it stores.
+    void flushIndex() noexcept;
+
     std::shared_ptr<fp::Progress> item(const fp::ItemIdentifier& identifier, ItemCompletion completion) override;
     std::shared_ptr<fp::Progress> fetchContents(const fp::ItemIdentifier& identifier,
                                                 const std::optional<fp::ItemVersion>& requestedVersion,

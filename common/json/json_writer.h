@@ -9,8 +9,10 @@ namespace orvel::json {
 
 // Writes compact JSON (no spaces or line breaks) into a string. Texts are
 // escaped with "/" written as "\/"; bytes that are not valid UTF-8 are
-// replaced by U+FFFD so the output always parses again. Callers write object
-// keys in ascending order wherever the bytes matter (request bodies).
+// replaced by U+FFFD so the output always parses again. Each text is checked
+// for UTF-8 once, in the same pass that escapes it: a large file (the item
+// index) writes millions of short texts. Callers write object keys in
+// ascending order wherever the bytes matter (request bodies).
 class Writer {
 public:
     Writer& beginObject();
@@ -36,8 +38,15 @@ public:
     [[nodiscard]] std::string take() { return std::move(out_); }
 
 private:
+    enum class CheckUTF8 { no, yes };
+
     void beforeValue();
+    // The text quoted and escaped, its ill-formed UTF-8 replaced.
     void appendEscaped(std::string_view text);
+    // The same for a text that is valid, or known to be (`CheckUTF8::no`);
+    // false, with nothing appended, at the first ill-formed sequence.
+    template <CheckUTF8 check>
+    bool appendEscapedIfValid(std::string_view text);
 
     std::string out_;
     // One entry per open object or array: whether it already holds a value.

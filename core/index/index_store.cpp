@@ -4,13 +4,24 @@
 #include <chrono>
 #include <utility>
 
+#include "common/concurrency/cancellation.h"
+#include "common/concurrency/signal_free_thread.h"
+
 namespace orvel {
 namespace {
 
-// A first catch-up of a large drive brings hundreds of pages; writing the
-// whole, growing file after each would write gigabytes. The cursor is saved
-// with the items, so a crash between two saves only repeats pages.
-constexpr std::chrono::seconds catchUpSaveInterval{1};
+// The pause after a save, relative to its cost: saves take at most a tenth of
+// the time. A first catch-up of a large drive brings hundreds of pages, a
+// burst of uploads one change per file; writing the whole, growing file after
+// each would write gigabytes.
+constexpr int pauseToSaveRatio = 9;
+// And never more than one save a second, however small the index.
+constexpr std::chrono::seconds shortestPause{1};
+
+WaitClock::TimePoint pauseEnd(WaitClock::TimePoint saveStart, WaitClock::TimePoint saveEnd) {
+    const auto took = saveEnd - saveStart;
+    return saveEnd + std::max<std::chrono::steady_clock::duration>(shortestPause, pauseToSaveRatio * took);
+}
 
 // Half again the size, so that growing a large index takes few copies.
 std::size_t roomFor(const ItemIndex& index, std::size_t added) {
@@ -26,7 +37,14 @@ IndexStore::IndexStore(std::filesystem::path file, DriveAPI api, std::shared_ptr
 
 IndexStore::IndexStore(std::shared_ptr<const IndexFile> file, DriveAPI api, std::shared_ptr<const WaitClock> clock)
     : file_(std::move(file)), api_(std::move(api)), clock_(std::move(clock)),
-      index_(std::make_shared<ItemIndex>(file_->load())) {}
+      index_(std::make_shared<ItemIndex>(file_->load())),
+      saver_(startSignalFreeThread([this](std::stop_token stop) { saveWhenDue(std::move(stop)); })) {}
+
+IndexStore::~IndexStore() {
+    saver_.request_stop();
+    saver_.join();
+    saveLatest();
+}
 
 std::shared_ptr<const ItemIndex> IndexStore::snapshot() const {
     std::lock_guard lock(mutex_);
@@ -46,27 +64,14 @@ std::optional<DriveItem> IndexStore::item(std::string_view id) const {
 }
 
 void IndexStore::catchUp(Space space) {
-    std::int64_t from = cursor()[space];
-    auto lastSave = clock_->now();
-    try {
-        for (;;) {
-            const SyncPage page = fetchAndApply(space, from, PageItems::movedIntoIndex);
-            // A page that says "more" without moving forward would be asked for forever.
-            if (!page.more || page.cursor <= from) break;
-            // The page's cursor, not the index's: when the index was behind and did
-            // not advance, the feed must still move on.
-            from = page.cursor;
-            if (clock_->now() - lastSave >= catchUpSaveInterval) {
-                saveLatest();
-                lastSave = clock_->now();
-            }
-        }
-    } catch (...) {
-        // Pages applied before the failure are kept on disk too.
-        saveLatest();
-        throw;
+    for (std::int64_t from = cursor()[space];;) {
+        const SyncPage page = fetchAndApply(space, from, PageItems::movedIntoIndex);
+        // A page that says "more" without moving forward would be asked for forever.
+        if (!page.more || page.cursor <= from) break;
+        // The page's cursor, not the index's: when the index was behind and did
+        // not advance, the feed must still move on.
+        from = page.cursor;
     }
-    saveLatest();
 }
 
 void IndexStore::catchUpAll() {
@@ -74,11 +79,7 @@ void IndexStore::catchUpAll() {
     catchUp(Space::shared);
 }
 
-SyncPage IndexStore::page(Space space, std::int64_t from) {
-    SyncPage page = fetchAndApply(space, from, PageItems::returned);
-    saveLatest();
-    return page;
-}
+SyncPage IndexStore::page(Space space, std::int64_t from) { return fetchAndApply(space, from, PageItems::returned); }
 
 SyncPage IndexStore::fetchAndApply(Space space, std::int64_t from, PageItems items) {
     // While this request is out, deletions applied by others are remembered
@@ -124,26 +125,22 @@ SyncPage IndexStore::fetchAndApply(Space space, std::int64_t from, PageItems ite
 
 void IndexStore::upsert(DriveItem item) {
     change(1, [&](ItemIndex& index) { index.upsert(std::move(item)); });
-    saveLatest();
 }
 
 void IndexStore::upsert(std::vector<DriveItem> items) {
     change(items.size(), [&](ItemIndex& index) {
         for (DriveItem& item : items) index.upsert(std::move(item));
     });
-    saveLatest();
 }
 
 void IndexStore::remove(std::string_view id) {
     change(0, [&](ItemIndex& index) { index.remove(id); });
-    saveLatest();
 }
 
 void IndexStore::remove(const std::vector<std::string>& ids) {
     change(0, [&](ItemIndex& index) {
         for (const std::string& id : ids) index.remove(id);
     });
-    saveLatest();
 }
 
 void IndexStore::reset() {
@@ -158,9 +155,11 @@ void IndexStore::reset() {
     saveLatest();
 }
 
+void IndexStore::flush() noexcept { saveLatest(); }
+
 template <typename Apply>
 void IndexStore::change(std::size_t added, Apply&& apply) {
-    for (;;) {
+    for (bool applied = false; !applied;) {
         std::shared_ptr<const ItemIndex> base;
         {
             std::lock_guard lock(mutex_);
@@ -173,7 +172,8 @@ void IndexStore::change(std::size_t added, Apply&& apply) {
                 [[maybe_unused]] std::shared_ptr<ItemIndex> synchronise = index_;
                 ++changes_;
                 apply(*index_);
-                return;
+                applied = true;
+                continue;
             }
             base = index_;
         }
@@ -188,11 +188,13 @@ void IndexStore::change(std::size_t added, Apply&& apply) {
                 index_ = std::move(copy);
                 ++changes_;
                 apply(*index_);
-                return;  // `base`, perhaps the last holder of the old index, frees it after the lock
+                applied = true;
             }
         }
-        // Another change came first; the unused copy is freed here, outside the lock.
+        // `base`, perhaps the last holder of the old index, frees it here,
+        // outside the lock; so does an unused copy when another change came first.
     }
+    changed_.notify_one();
 }
 
 void IndexStore::saveLatest() noexcept {
@@ -203,9 +205,11 @@ void IndexStore::saveLatest() noexcept {
         std::lock_guard lock(mutex_);
         latestChange = changes_;
         if (latestChange <= saved_) return;
+        attempted_ = latestChange;
         // After a reset, no file is the latest state, until the next change.
         if (latestChange != lastReset_) latest = index_;
     }
+    const WaitClock::TimePoint start = clock_->now();
     try {
         if (latest) {
             file_->write(*latest);
@@ -215,6 +219,32 @@ void IndexStore::saveLatest() noexcept {
         saved_ = latestChange;
     } catch (...) {
         // The in-memory index stays as it is; the next change writes the file again.
+    }
+    const WaitClock::TimePoint end = clock_->now();
+    std::lock_guard lock(mutex_);
+    nextSaveAt_ = pauseEnd(start, end);
+}
+
+void IndexStore::saveWhenDue(std::stop_token stop) {
+    // The clock's pause ends early, with Cancelled, when the store stops.
+    const CancellationScope scope(stop);
+    for (;;) {
+        WaitClock::TimePoint due;
+        {
+            std::unique_lock lock(mutex_);
+            if (!changed_.wait(lock, stop, [this] { return changes_ > attempted_; })) return;
+            due = nextSaveAt_;
+        }
+        if (const WaitClock::TimePoint now = clock_->now(); now < due) {
+            try {
+                clock_->pause(due - now);
+            } catch (const Cancelled&) {
+                return;
+            }
+            // A flush meanwhile may have saved, and moved the pause.
+            continue;
+        }
+        saveLatest();
     }
 }
 

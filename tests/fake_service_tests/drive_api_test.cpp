@@ -216,6 +216,38 @@ TEST_F(FakeServiceDriveAPITest, ChangeFeedPagesEachSpaceAndReportsTrashAndDeleti
     EXPECT_EQ(readFeed(sharedSpace, sharedCursor, pages).size(), 1u);
 }
 
+// The feed lists each item once, at its latest change, and a removal for
+// good in place of the item's last change.
+TEST_F(FakeServiceDriveAPITest, ChangeFeedListsEachItemOnceAtItsLatestChange) {
+    FakeDrive& drive = service.drive();
+    drive.setPageSize(2);
+    const std::string a = drive.addFile(personalSpace, "a", "x").id;
+    const std::string b = drive.addFile(personalSpace, "b", "x").id;
+    const std::string c = drive.addFile(personalSpace, "c", "x").id;
+    std::int64_t cursor = 0;
+    int pages = 0;
+    ASSERT_EQ(readFeed(personalSpace, cursor, pages).size(), 3u);
+    const std::int64_t afterFirstRead = cursor;
+
+    drive.rename(a, "a2");
+    drive.rename(a, "a3");
+    drive.deletePermanently(b);
+    cursor = 0;
+    const std::vector<nlohmann::json> all = readFeed(personalSpace, cursor, pages);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0]["id"], c);
+    EXPECT_EQ(all[1]["id"], a);
+    EXPECT_EQ(all[1]["name"], "a3");
+    EXPECT_EQ(all[2]["deleted"], b);
+
+    cursor = afterFirstRead;
+    const std::vector<nlohmann::json> since = readFeed(personalSpace, cursor, pages);
+    ASSERT_EQ(since.size(), 2u);
+    EXPECT_EQ(since[0]["id"], a);
+    EXPECT_EQ(since[1]["deleted"], b);
+    EXPECT_EQ(cursor, drive.latestCursor());
+}
+
 TEST_F(FakeServiceDriveAPITest, TrashingAFolderTrashesItsContents) {
     const FakeItem folder = service.drive().addFolder(personalSpace, "Old");
     const FakeItem inside = service.drive().addFile(personalSpace, "x.txt", "1234", folder.id);

@@ -124,7 +124,9 @@ protected:
     static constexpr double tokenTime = 1'700'000'000;
 
     TempFolder folder;
-    std::filesystem::path indexFile = folder / "FileProvider" / "index-v1.json";
+    // The file of the latest store from storeWith, and how many there were.
+    std::filesystem::path indexFile;
+    int indexFiles = 0;
     std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
     Preferences suite = *Preferences::suite(folder.path(), "group.test");
     SharedState status{suite};
@@ -145,9 +147,12 @@ protected:
         return DriveAPI(base, transport, tokens);
     }
 
-    // The store over an index file holding `items` at `cursor`.
+    // The store over an index file holding `items` at `cursor`. Each store
+    // has a file of its own: a store that a finishing task still holds saves
+    // its last changes when it ends, which must not reach the next one's file.
     std::shared_ptr<IndexStore> storeWith(const std::vector<DriveItem>& items = {},
                                           SyncAnchor cursor = SyncAnchor::zero) {
+        indexFile = folder / "FileProvider" / ("index-" + std::to_string(++indexFiles) + ".json");
         ItemIndex index;
         for (const DriveItem& item : items) index.upsert(item);
         index.cursor = cursor;

@@ -52,6 +52,7 @@ TEST_F(ExtensionDeletionTest, AServiceFileGoesToTheTrashAndLeavesTheIndex) {
     EXPECT_EQ(deleted.completedUnits, 1);
     EXPECT_TRUE(service.drive().item(file.id)->trashedAt);
     EXPECT_FALSE(store->item(file.id));
+    extension->flushIndex();
     EXPECT_FALSE(ItemIndex::load(indexFile).item(file.id));
 }
 

@@ -13,6 +13,7 @@
 #include "platform/fileprovider/domain_registry.h"
 #include "tests/integration/signed_in_service.h"
 #include "tests/support/fileprovider/completion_recorder.h"
+#include "tests/support/stepped_clock.h"
 #include "tests/support/temp_folder.h"
 
 namespace orvel::test {
@@ -44,7 +45,10 @@ protected:
     Date now = Date(std::chrono::duration<double>(1'709'647'629.0));
     DriveAPI api{issuer, transport,
                  manager(std::make_shared<MemoryTokenStorage>(stored(service.auth().issueTokens(), 3600)))};
-    std::shared_ptr<IndexStore> store = std::make_shared<IndexStore>(indexFile, api);
+    // Never moved: after its first save, the index is saved again only when
+    // flushed or at its end.
+    std::shared_ptr<SteppedClock> indexClock = std::make_shared<SteppedClock>();
+    std::shared_ptr<IndexStore> store = std::make_shared<IndexStore>(indexFile, api, indexClock);
     std::shared_ptr<FileProviderExtension> extension = makeExtension();
 
     ~ExtensionTest() override {

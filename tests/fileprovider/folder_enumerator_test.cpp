@@ -49,6 +49,7 @@ TEST_F(FolderEnumeratorTest, ListsALiveFolderAndPutsEveryLiveItemIntoTheIndex) {
         EXPECT_TRUE(observer->finished());
         EXPECT_EQ(observer->nextPage(), std::nullopt);
         EXPECT_EQ(observer->latch().finalAtOnce(), false);
+        store->flush();
         const ItemIndex onDisk = ItemIndex::load(indexFile);
         for (const DriveItem& item : {listed[0], listed[2], listed[3]}) {
             EXPECT_EQ(store->item(item.id), item);

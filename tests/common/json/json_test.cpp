@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "common/json/json_reader.h"
 #include "common/json/json_writer.h"
+#include "common/text/unicode.h"
 
 namespace orvel::json {
 namespace {
@@ -37,6 +42,66 @@ TEST(JSONWriter, KeepsValidUTF8AndReplacesInvalidBytes) {
               "\"a\xEF\xBF\xBD"
               "b\xEF\xBF\xBD\"");
     EXPECT_NO_THROW(static_cast<void>(Document::parse(invalid.text())));
+}
+
+// Escaping and the UTF-8 check share one pass: text written before an
+// ill-formed sequence must not stay behind twice, and every kind of
+// ill-formed sequence is replaced as a whole (its maximal subpart).
+TEST(JSONWriter, ReplacesEachIllFormedSequenceInKeysAndValues) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string written;
+    };
+    const std::vector<Case> cases{
+        {"after an escape", "a/\"\xFF", "\"a\\/\\\"\xEF\xBF\xBD\""},
+        {"a truncated sequence at the end", "\xE2\x82", "\"\xEF\xBF\xBD\""},
+        {"a truncated emoji before a letter", "\xF0\x9F\x98x\n", "\"\xEF\xBF\xBDx\\n\""},
+        {"an overlong form", "\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {"a surrogate", "\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+        {"a lone continuation byte between valid ones", "é\x80й", "\"é\xEF\xBF\xBDй\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Writer writer;
+        writer.beginObject().member("a", "b").key(c.text).string(c.text).endObject();
+        EXPECT_EQ(writer.text(), "{\"a\":\"b\"," + c.written + ":" + c.written + "}");
+    }
+}
+
+// Every text reads back as itself when it is valid UTF-8 (by simdjson's own
+// validator) and as its repaired form otherwise.
+TEST(JSONWriter, EveryTextReadsBackAsItsValidForm) {
+    const std::vector<std::string> pieces{
+        "a", "Z",    " ",    "/",    "\"",   "\\",   "\n",       "\x01",     "\x7F",     "é",        "Отчёт", "€",
+        "😀", "\x80", "\xBF", "\xC2", "\xC1", "\xE0", "\xE0\x80", "\xED\xA0", "\xF0\x90", "\xF4\x90", "\xF5",  "\xFF",
+    };
+    std::mt19937 random(7);
+    for (int round = 0; round < 20'000; ++round) {
+        std::string text;
+        for (std::size_t count = random() % 24; count > 0; --count) text += pieces[random() % pieces.size()];
+        Writer writer;
+        writer.string(text);
+        const std::string expected = unicode::isValidUTF8(text) ? text : unicode::toValidUTF8(text);
+        ASSERT_EQ(Document::parse(writer.text()).root().string(), expected) << writer.text();
+    }
+}
+
+// Plain bytes are skipped a word at a time: a byte that needs escaping or a
+// UTF-8 check is written the same wherever it stands in a long text.
+TEST(JSONWriter, EveryByteIsWrittenTheSameWhereverItStands) {
+    for (int byte = 0; byte < 256; ++byte) {
+        Writer alone;
+        alone.string(std::string(1, static_cast<char>(byte)));
+        const std::string escaped = alone.text().substr(1, alone.text().size() - 2);
+        for (std::size_t at = 0; at < 17; ++at) {
+            const std::string before(at, 'a'), after(16 - at, 'b');
+            Writer writer;
+            writer.string(before + static_cast<char>(byte) + after);
+            ASSERT_EQ(writer.text(), "\"" + before + escaped + after + "\"") << "byte " << byte << " at " << at;
+        }
+    }
 }
 
 TEST(JSONWriter, WritesDoublesThatReadBackExactly) {

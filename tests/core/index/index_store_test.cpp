@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include "core/errors/drive_error.h"
 #include "core/index/index_store.h"
 #include "tests/support/fake_transport.h"
+#include "tests/support/stepped_clock.h"
 #include "tests/support/temp_folder.h"
 
 namespace orvel {
@@ -50,29 +52,15 @@ std::vector<std::string> requestedURLs(const FakeTransport& transport) {
     return urls;
 }
 
-// Time that moves only when the test moves it.
-class ManualClock final : public WaitClock {
-public:
-    TimePoint now() const override {
-        std::lock_guard lock(mutex_);
-        return now_;
-    }
-    void pause(std::chrono::steady_clock::duration duration) const override {
-        std::lock_guard lock(mutex_);
-        now_ += duration;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    mutable TimePoint now_{};
-};
-
 // The real index file, recording the index of every finished write and how
 // many writes ever ran at once. It can hold the next write, with its index
-// already taken, until the test releases it.
+// already taken, until the test releases it, and make every write take time
+// on the test's clock.
 class GatedIndexFile final : public IndexFile {
 public:
-    using IndexFile::IndexFile;
+    GatedIndexFile(std::filesystem::path path, std::shared_ptr<test::SteppedClock> clock,
+                   std::chrono::milliseconds cost = 0ms)
+        : IndexFile(std::move(path)), clock_(std::move(clock)), cost_(cost) {}
 
     void holdNextWrite() {
         std::lock_guard lock(mutex_);
@@ -83,6 +71,13 @@ public:
 
     std::vector<ItemIndex> written() const {
         std::lock_guard lock(mutex_);
+        return written_;
+    }
+    // The writes finished so far, once there are `count` (or after a long
+    // time, for a failing test).
+    std::vector<ItemIndex> waitForWrites(std::size_t count) const {
+        std::unique_lock lock(mutex_);
+        wrote_.wait_for(lock, 10s, [&] { return written_.size() >= count; });
         return written_;
     }
     int mostWritesAtOnce() const {
@@ -101,14 +96,21 @@ public:
             held_.set_value();
             released_.wait();
         }
+        clock_->advance(cost_);
         IndexFile::write(index);
-        std::lock_guard lock(mutex_);
-        --writing_;
-        written_.push_back(index);
+        {
+            std::lock_guard lock(mutex_);
+            --writing_;
+            written_.push_back(index);
+        }
+        wrote_.notify_all();
     }
 
 private:
+    const std::shared_ptr<test::SteppedClock> clock_;
+    const std::chrono::milliseconds cost_;
     mutable std::mutex mutex_;
+    mutable std::condition_variable wrote_;
     mutable bool holdNext_ = false;
     mutable int writing_ = 0;
     mutable int mostAtOnce_ = 0;
@@ -129,25 +131,32 @@ protected:
     test::TempFolder folder;
     std::filesystem::path indexFile = folder / "FileProvider" / "index-v1.json";
     std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
-    // Still unless a test moves it: a catch-up then saves only at its end.
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    // Still unless a test moves it: after the first save, later changes wait
+    // for a flush, the store's end, or the test to move the time.
+    std::shared_ptr<test::SteppedClock> clock = std::make_shared<test::SteppedClock>();
 
-    IndexStore makeStore(std::shared_ptr<const IndexFile> file = nullptr) {
+    std::shared_ptr<GatedIndexFile> gatedFile(std::chrono::milliseconds cost = 0ms) {
+        return std::make_shared<GatedIndexFile>(indexFile, clock, cost);
+    }
+
+    DriveAPI makeAPI() {
         auto storage =
             std::make_shared<MemoryTokenStorage>(Tokens{"T", "R", now + 3600, "client-1", "drive offline_access"});
         auto tokenClock = [] { return Date(std::chrono::duration<double>(now)); };
         auto tokens = std::make_shared<TokenManager>(storage, OAuthClient(transport, issuer, tokenClock),
                                                      ServerMetadata::fallback(issuer), nullptr, tokenClock);
-        DriveAPI api(issuer, transport, tokens);
-        if (!file) return IndexStore(indexFile, std::move(api), clock);
-        return IndexStore(std::move(file), std::move(api), clock);
+        return DriveAPI(issuer, transport, tokens);
+    }
+
+    IndexStore makeStore(std::shared_ptr<const IndexFile> file = nullptr) {
+        if (!file) return IndexStore(indexFile, makeAPI(), clock);
+        return IndexStore(std::move(file), makeAPI(), clock);
     }
 
     ItemIndex onDisk() const { return ItemIndex::load(indexFile); }
-    std::optional<std::int64_t> personalCursorOnDisk() const {
-        if (!std::filesystem::exists(indexFile)) return std::nullopt;
-        return onDisk().cursor.personal;
-    }
+
+    // Moves the time to the end of the pause the saver waits in (once it waits).
+    void endThePause() const { clock->advance(clock->pauseEnd().value_or(clock->now()) - clock->now()); }
 };
 
 TEST_F(IndexStoreTest, StartsEmptyOverAMissingFile) {
@@ -181,6 +190,7 @@ TEST_F(IndexStoreTest, CatchUpFollowsTheFeedUntilItHasNoMore) {
     EXPECT_EQ(store.cursor(), (SyncAnchor{0, 15}));
     EXPECT_FALSE(store.item("a"));
     EXPECT_TRUE(store.item("b") && store.item("c"));
+    store.flush();
     EXPECT_EQ(onDisk(), *store.snapshot());
 }
 
@@ -202,46 +212,88 @@ TEST_F(IndexStoreTest, CatchUpKeepsPagesAppliedBeforeAFailure) {
     EXPECT_THROW(store.catchUp(Space::personal), DriveError);
     EXPECT_TRUE(store.item("a"));
     EXPECT_EQ(store.cursor().personal, 5);
+    store.flush();
     EXPECT_EQ(onDisk(), *store.snapshot());
 }
 
-// A first catch-up of a large drive must not write the whole, growing file
-// after every page: at most once a second, and always after the last page.
-TEST_F(IndexStoreTest, CatchUpSavesAtMostOnceASecondAndAfterItsLastPage) {
+// A stream of changes (single items, lists, pages) while the pause after the
+// last save runs is saved once, when the pause ends, without another call.
+// The pause is nine times the last save's time, and at least a second.
+TEST_F(IndexStoreTest, ChangesDuringThePauseAfterASaveAreSavedOnceWhenItEnds) {
     struct Case {
         const char* name;
-        std::chrono::milliseconds perPage;
-        std::vector<std::optional<std::int64_t>> onDiskAtEachRequest;
+        std::chrono::milliseconds saveTakes;
+        std::chrono::milliseconds pause;
     };
     const std::vector<Case> cases{
-        {"a clock that does not move", 0ms, {std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
-        {"half a second per page", 500ms, {std::nullopt, std::nullopt, 9, 9}},
-        {"a second per page", 1000ms, {std::nullopt, 5, 9, 12}},
+        {"a quick save", 0ms, 1000ms},
+        {"a save of a tenth of a second", 100ms, 1000ms},
+        {"a save of 0.3 s", 300ms, 2700ms},
     };
-    const std::vector<std::string> pages{pageJSON(5, true, {file("a")}), pageJSON(9, true, {file("b")}),
-                                         pageJSON(12, true, {file("c")}), pageJSON(15, false, {file("d")})};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(indexFile);
-        std::vector<std::optional<std::int64_t>> onDiskAtEachRequest;
-        for (const std::string& body : pages) {
-            transport->then([&, body](const HTTPRequest&) {
-                onDiskAtEachRequest.push_back(personalCursorOnDisk());
-                clock->pause(c.perPage);
-                return HTTPResponse{200, {}, body};
-            });
-        }
-        IndexStore store = makeStore();
-        store.catchUp(Space::personal);
-        EXPECT_EQ(onDiskAtEachRequest, c.onDiskAtEachRequest);
+        auto gated = gatedFile(c.saveTakes);
+        IndexStore store = makeStore(gated);
+
+        store.upsert(file("a"));
+        ASSERT_EQ(gated->waitForWrites(1).size(), 1u) << "the first change is saved at once";
+        const WaitClock::TimePoint firstSaveEnded = clock->now();
+        store.upsert(file("b"));
+        store.upsert(std::vector<DriveItem>{file("c"), file("d")});
+        store.remove("a");
+        transport->answer(200, pageJSON(4, false, {file("e")}));
+        store.page(Space::personal, 0);
+
+        EXPECT_EQ(clock->pauseEnd(), firstSaveEnded + c.pause);
+        clock->advance(c.pause - 1ms);
+        EXPECT_EQ(clock->pauseEnd(), firstSaveEnded + c.pause);
+        EXPECT_EQ(gated->written().size(), 1u);
+
+        clock->advance(1ms);
+        const std::vector<ItemIndex> written = gated->waitForWrites(2);
+        ASSERT_EQ(written.size(), 2u);
+        EXPECT_EQ(written.back(), *store.snapshot());
         EXPECT_EQ(onDisk(), *store.snapshot());
-        EXPECT_EQ(onDisk().cursor.personal, 15);
+        EXPECT_EQ(onDisk().items.size(), 4u);
     }
 }
 
-// With a clock that does not move, nothing is saved between pages; whatever
-// ends the catch-up, the pages it applied are on disk when it returns or throws.
-TEST_F(IndexStoreTest, CatchUpEndingEarlySavesThePagesItApplied) {
+// A catch-up is not special: its pages are saved as any change, each save
+// holding items and cursor of one moment. Here every page is saved before
+// the next one is asked for.
+TEST_F(IndexStoreTest, EverySavedCursorHasItsPagesItemsBesideIt) {
+    auto gated = gatedFile();
+    constexpr int pages = 5;
+    for (int page = 1; page <= pages; ++page) {
+        transport->then([&, page](const HTTPRequest&) {
+            if (page > 1) {
+                // The first change is saved at once, later ones when the pause ends.
+                if (page > 2) endThePause();
+                gated->waitForWrites(static_cast<std::size_t>(page - 1));
+            }
+            return HTTPResponse{200, {}, pageJSON(10 * page, page < pages, {file("p" + std::to_string(page))})};
+        });
+    }
+    IndexStore store = makeStore(gated);
+    store.catchUp(Space::personal);
+    store.flush();
+
+    const std::vector<ItemIndex> written = gated->written();
+    ASSERT_EQ(written.size(), static_cast<std::size_t>(pages));
+    for (const ItemIndex& saved : written) {
+        const std::int64_t pagesIn = saved.cursor.personal / 10;
+        EXPECT_EQ(saved.items.size(), static_cast<std::size_t>(pagesIn)) << "cursor " << saved.cursor.personal;
+        for (std::int64_t page = 1; page <= pagesIn; ++page) {
+            EXPECT_TRUE(saved.items.contains("p" + std::to_string(page))) << "cursor " << saved.cursor.personal;
+        }
+    }
+    EXPECT_EQ(written.back(), *store.snapshot());
+}
+
+// Whatever ends a catch-up, the pages it applied reach the file when the
+// pause after the save of its first page ends, without another call.
+TEST_F(IndexStoreTest, PagesOfACatchUpEndingEarlyAreSavedWithoutAnotherCall) {
     struct Case {
         const char* name;
         std::function<void(FakeTransport&)> thirdPage;
@@ -259,15 +311,22 @@ TEST_F(IndexStoreTest, CatchUpEndingEarlySavesThePagesItApplied) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(indexFile);
-        transport->answer(200, pageJSON(5, true, {file("a")})).answer(200, pageJSON(9, true, {file("b")}));
+        auto gated = gatedFile();
+        transport->answer(200, pageJSON(5, true, {file("a")})).then([&](const HTTPRequest&) {
+            gated->waitForWrites(1);
+            return HTTPResponse{200, {}, pageJSON(9, true, {file("b")})};
+        });
         c.thirdPage(*transport);
-        IndexStore store = makeStore();
+        IndexStore store = makeStore(gated);
         if (c.throws) {
             EXPECT_THROW(store.catchUp(Space::personal), DriveError);
         } else {
             store.catchUp(Space::personal);
         }
-        const ItemIndex saved = onDisk();
+        endThePause();
+        const std::vector<ItemIndex> written = gated->waitForWrites(2);
+        ASSERT_EQ(written.size(), 2u);
+        const ItemIndex saved = written.back();
         EXPECT_EQ(saved, *store.snapshot());
         EXPECT_EQ(saved.cursor.personal, 9);
         std::vector<std::string> ids;
@@ -295,6 +354,7 @@ TEST_F(IndexStoreTest, PageAppliesOnePageAndReturnsIt) {
     EXPECT_EQ(page, (SyncPage{11, true, {file("a")}, {}}));
     EXPECT_EQ(transport->requestCount(), 1u);
     EXPECT_EQ(store.cursor().personal, 11);
+    store.flush();
     EXPECT_EQ(onDisk(), *store.snapshot());
 
     // From beyond the stored cursor: the items count, the gap is not skipped.
@@ -305,31 +365,62 @@ TEST_F(IndexStoreTest, PageAppliesOnePageAndReturnsIt) {
 
     transport->answer(500);
     EXPECT_THROW(store.page(Space::personal, 11), DriveError);
+    store.flush();
     EXPECT_EQ(onDisk(), *store.snapshot());
 }
 
-TEST_F(IndexStoreTest, EveryChangeSavesEvenWhenNothingChanged) {
+TEST_F(IndexStoreTest, EveryChangeIsSavedEvenWhenNothingChanged) {
     IndexStore store = makeStore();
     store.upsert(file("a", 7));
+    store.flush();
     EXPECT_EQ(onDisk().items.at("a").version, 7);
 
     std::filesystem::remove(indexFile);
     store.upsert(file("a", 5));
+    store.flush();
     EXPECT_EQ(onDisk().items.at("a").version, 7);
 
     std::filesystem::remove(indexFile);
     store.remove("not-there");
+    store.flush();
     EXPECT_EQ(onDisk(), *store.snapshot());
 
     store.remove("a");
+    store.flush();
     EXPECT_EQ(onDisk(), ItemIndex());
 }
 
+// A flush, or the store's end, saves at once what waits for the pause after
+// the last save to end.
+TEST_F(IndexStoreTest, FlushAndTheStoresEndSaveWhatThePauseHolds) {
+    for (const bool flush : {true, false}) {
+        SCOPED_TRACE(flush ? "flush" : "the store's end");
+        std::filesystem::remove(indexFile);
+        auto gated = gatedFile();
+        auto store = std::make_unique<IndexStore>(gated, makeAPI(), clock);
+        store->upsert(file("a"));
+        ASSERT_EQ(gated->waitForWrites(1).size(), 1u);
+        store->upsert(file("b"));
+        ASSERT_TRUE(clock->pauseEnd()) << "the change waits for the pause";
+
+        const ItemIndex latest = *store->snapshot();
+        if (flush) {
+            store->flush();
+        } else {
+            store.reset();
+        }
+        EXPECT_EQ(gated->written().size(), 2u);
+        EXPECT_EQ(onDisk(), latest);
+        EXPECT_EQ(onDisk().items.size(), 2u);
+    }
+}
+
 TEST_F(IndexStoreTest, AnIdleFeedDoesNotRewriteTheFile) {
-    auto gated = std::make_shared<GatedIndexFile>(indexFile);
+    auto gated = gatedFile();
     transport->answer(200, pageJSON(5, false, {file("a")}));
     IndexStore store = makeStore(gated);
     store.catchUp(Space::personal);
+    store.flush();
     ASSERT_EQ(gated->written().size(), 1u);
 
     // The same cursor, nothing in it: nothing to save, by catch-up or by page.
@@ -337,20 +428,24 @@ TEST_F(IndexStoreTest, AnIdleFeedDoesNotRewriteTheFile) {
     store.catchUp(Space::personal);
     EXPECT_EQ(store.page(Space::personal, 5), (SyncPage{5, false, {}, {}}));
     store.page(Space::personal, 5);
+    store.flush();
     EXPECT_EQ(gated->written().size(), 1u);
 
     // A page that only moves the cursor is saved.
     transport->answer(200, pageJSON(9, false));
     store.page(Space::personal, 5);
+    store.flush();
     EXPECT_EQ(gated->written().size(), 2u);
     EXPECT_EQ(onDisk().cursor.personal, 9);
 }
 
-TEST_F(IndexStoreTest, UpsertingAListSavesOnceWithEveryItem) {
-    auto gated = std::make_shared<GatedIndexFile>(indexFile);
+TEST_F(IndexStoreTest, UpsertingAListSavesEveryItemUnderTheVersionRule) {
+    auto gated = gatedFile();
     IndexStore store = makeStore(gated);
     store.upsert(file("b", 5));
+    store.flush();
     store.upsert(std::vector<DriveItem>{file("a"), file("b", 2), file("c")});
+    store.flush();
 
     ASSERT_EQ(gated->written().size(), 2u);
     const ItemIndex saved = onDisk();
@@ -359,6 +454,7 @@ TEST_F(IndexStoreTest, UpsertingAListSavesOnceWithEveryItem) {
     EXPECT_EQ(saved, *store.snapshot());
 }
 
+// A failed write leaves its changes unsaved: a later save writes them.
 TEST_F(IndexStoreTest, AFileThatCannotBeWrittenLeavesTheIndexInMemoryWorking) {
     std::filesystem::create_directories(indexFile / "in-the-way");
     IndexStore store = makeStore();
@@ -366,23 +462,37 @@ TEST_F(IndexStoreTest, AFileThatCannotBeWrittenLeavesTheIndexInMemoryWorking) {
     EXPECT_TRUE(store.item("a"));
     transport->answer(200, pageJSON(3, false, {file("b")}));
     store.catchUp(Space::personal);
+    store.flush();
     EXPECT_TRUE(store.item("b"));
+
+    std::filesystem::remove_all(indexFile);
+    store.flush();
+    EXPECT_EQ(onDisk(), *store.snapshot());
+    EXPECT_EQ(onDisk().items.size(), 2u);
 }
 
+// A reset deletes the file at once, also while an earlier change waits for
+// the pause to end; that change is never written afterwards.
 TEST_F(IndexStoreTest, ResetEmptiesTheIndexAndDeletesTheFile) {
     transport->answer(200, pageJSON(8, false, {file("old")}));
-    IndexStore store = makeStore();
+    auto gated = gatedFile();
+    IndexStore store = makeStore(gated);
     store.catchUp(Space::personal);
+    ASSERT_EQ(gated->waitForWrites(1).size(), 1u);
     ASSERT_TRUE(std::filesystem::exists(indexFile));
+    store.upsert(file("waiting"));
 
     store.reset();
     EXPECT_EQ(*store.snapshot(), ItemIndex());
     EXPECT_FALSE(std::filesystem::exists(indexFile));
 
     store.upsert(file("new"));
+    endThePause();
     ItemIndex expected;
     expected.items.assign(file("new"));
+    EXPECT_EQ(gated->waitForWrites(2).back(), expected);
     EXPECT_EQ(onDisk(), expected);
+    EXPECT_EQ(gated->written().size(), 2u);
 }
 
 TEST_F(IndexStoreTest, SnapshotsAreSharedAndNeverChangeAfterwards) {
@@ -424,6 +534,7 @@ TEST_F(IndexStoreTest, AnOlderPageArrivingLateDoesNotBringBackADeletedItem) {
     EXPECT_TRUE(store.item("Y"));
     EXPECT_EQ(olderPage.items, (std::vector<DriveItem>{file("Y")})) << "the caller reports what was applied";
     EXPECT_EQ(store.cursor().personal, 10);
+    store.flush();
     EXPECT_EQ(onDisk(), *store.snapshot());
 
     // Once nothing is in flight, a newer page may list X again (a new item of that id).
@@ -432,24 +543,23 @@ TEST_F(IndexStoreTest, AnOlderPageArrivingLateDoesNotBringBackADeletedItem) {
     EXPECT_TRUE(store.item("X"));
 }
 
-// While one write is held with the index {a}, two more changes land. The
-// held write must not end up over theirs: writes run one at a time, each of
-// the latest index, so one more write serves both waiting changes.
+// While the saver's write is held with the index {a}, two more changes land
+// and a flush comes. The held write must not end up over theirs: writes run
+// one at a time, each of the latest index, so the flush waits for the held
+// write and then writes once for both later changes.
 TEST_F(IndexStoreTest, AnOlderIndexIsNeverWrittenOverANewerOne) {
-    auto gated = std::make_shared<GatedIndexFile>(indexFile);
+    auto gated = gatedFile();
     IndexStore store = makeStore(gated);
     gated->holdNextWrite();
-    auto first = std::async(std::launch::async, [&] { store.upsert(file("a")); });
+    store.upsert(file("a"));
     gated->waitUntilHeld();
 
-    auto second = std::async(std::launch::async, [&] { store.upsert(file("b")); });
-    auto third = std::async(std::launch::async, [&] { store.upsert(file("c")); });
-    waitUntil([&] { return store.item("b") && store.item("c"); });
-    EXPECT_TRUE(store.snapshot()->items.contains("a")) << "readers do not wait for the write";
+    store.upsert(file("b"));
+    store.upsert(file("c"));
+    EXPECT_TRUE(store.snapshot()->items.contains("c")) << "changes and readers do not wait for the write";
+    auto flush = std::async(std::launch::async, [&] { store.flush(); });
     gated->release();
-    first.get();
-    second.get();
-    third.get();
+    flush.get();
 
     const std::vector<ItemIndex> written = gated->written();
     ASSERT_FALSE(written.empty());
@@ -465,19 +575,16 @@ TEST_F(IndexStoreTest, AnOlderIndexIsNeverWrittenOverANewerOne) {
 // the file is deleted, and a change made before the reset whose save comes
 // after it writes nothing of the old index.
 TEST_F(IndexStoreTest, AResetIsNeverUndoneByAWriteOfAnOlderIndex) {
-    auto gated = std::make_shared<GatedIndexFile>(indexFile);
+    auto gated = gatedFile();
     IndexStore store = makeStore(gated);
     gated->holdNextWrite();
-    auto first = std::async(std::launch::async, [&] { store.upsert(file("a")); });
+    store.upsert(file("a"));
     gated->waitUntilHeld();
 
-    auto second = std::async(std::launch::async, [&] { store.upsert(file("b")); });
-    waitUntil([&] { return store.item("b").has_value(); });
+    store.upsert(file("b"));
     auto reset = std::async(std::launch::async, [&] { store.reset(); });
     waitUntil([&] { return store.snapshot()->items.empty(); });
     gated->release();
-    first.get();
-    second.get();
     reset.get();
 
     EXPECT_FALSE(std::filesystem::exists(indexFile));
@@ -485,6 +592,7 @@ TEST_F(IndexStoreTest, AResetIsNeverUndoneByAWriteOfAnOlderIndex) {
     EXPECT_EQ(gated->written().size(), 1u) << "only the held write of {a}";
 
     store.upsert(file("new"));
+    store.flush();
     ItemIndex expected;
     expected.items.assign(file("new"));
     EXPECT_EQ(onDisk(), expected);
@@ -529,6 +637,7 @@ TEST_F(IndexStoreTest, ConcurrentChangesAndReadersKeepEverySnapshotIntact) {
         EXPECT_TRUE(final->items.contains("b" + std::to_string(i)));
     }
     EXPECT_EQ(final->items.size(), 2u * changes + static_cast<std::size_t>(pageCursor.load()));
+    store.flush();
     EXPECT_EQ(onDisk(), *final);
 }
 

@@ -113,7 +113,9 @@ void FakeDrive::deletePermanently(const std::string& id) {
     std::lock_guard lock(mutex_);
     if (!entries_.contains(id)) throw DriveFailure::notFound("no such item");
     for (const std::string& member : subtree(id)) {
-        removals_.push_back({member, entries_.at(member).item.space, ++sequence_});
+        const Entry& entry = entries_.at(member);
+        feed_.drop(entry.item.space, entry.changedAt);
+        feed_.add(entry.item.space, {.at = ++sequence_, .id = member, .removed = true});
         entries_.erase(member);
         std::erase(creationOrder_, member);
     }
@@ -172,30 +174,17 @@ std::int64_t FakeDrive::latestCursor() const {
 ChangePage FakeDrive::changes(const std::string& space, std::int64_t cursor) const {
     std::lock_guard lock(mutex_);
     checkSpace(space);
-    struct Change {
-        std::int64_t at;
-        const FakeItem* item;
-        const std::string* deletedID;
-    };
-    std::vector<Change> found;
-    for (const auto& [id, entry] : entries_) {
-        if (entry.item.space == space && entry.changedAt > cursor) {
-            found.push_back({entry.changedAt, &entry.item, nullptr});
+    const ChangeFeed::Slice slice = feed_.after(space, cursor, pageSize_);
+    ChangePage page;
+    page.more = slice.more;
+    for (const ChangeFeed::Change* change : slice.changes) {
+        if (change->removed) {
+            page.deleted.push_back(change->id);
+        } else {
+            page.items.push_back(entries_.at(change->id).item);
         }
     }
-    for (const Removal& removal : removals_) {
-        if (removal.space == space && removal.at > cursor) found.push_back({removal.at, nullptr, &removal.id});
-    }
-    std::sort(found.begin(), found.end(), [](const Change& a, const Change& b) { return a.at < b.at; });
-
-    ChangePage page;
-    page.more = found.size() > pageSize_;
-    if (page.more) found.resize(pageSize_);
-    for (const Change& change : found) {
-        if (change.item) page.items.push_back(*change.item);
-        else page.deleted.push_back(*change.deletedID);
-    }
-    page.cursor = page.more ? found.back().at : std::max(cursor, sequence_);
+    page.cursor = page.more ? slice.changes.back()->at : std::max(cursor, sequence_);
     return page;
 }
 
@@ -411,13 +400,16 @@ FakeItem FakeDrive::store(FakeItem item, std::string bytes) {
     entry.item = std::move(item);
     entry.bytes = std::move(bytes);
     entry.changedAt = ++sequence_;
+    feed_.add(entry.item.space, {.at = entry.changedAt, .id = id});
     creationOrder_.push_back(id);
     return entry.item;
 }
 
 void FakeDrive::touch(Entry& entry) {
     entry.item.updatedAt = clock_.nowMs();
+    feed_.drop(entry.item.space, entry.changedAt);
     entry.changedAt = ++sequence_;
+    feed_.add(entry.item.space, {.at = entry.changedAt, .id = entry.item.id});
 }
 
 std::vector<std::string> FakeDrive::subtree(const std::string& id) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/fake_service/change_feed.h"
 #include "tests/support/fake_service/fake_item.h"
 #include "tests/support/fake_service/service_clock.h"
 #include "tests/support/fake_service/signed_urls.h"
@@ -52,7 +53,8 @@ struct StorageUsage {
 
 // The in-memory drive of both spaces. Every change of an item takes the next
 // number of one global sequence; the change feed of a space lists the items
-// whose last change comes after the cursor, and the ids removed for good.
+// whose last change comes after the cursor, and the ids removed for good
+// (kept in order in a ChangeFeed, so a page does not scan the drive).
 // Failures are thrown as DriveFailure. Thread-safe.
 class FakeDrive {
 public:
@@ -121,11 +123,6 @@ private:
         std::optional<std::string> bytes;
         std::string token;
     };
-    struct Removal {
-        std::string id;
-        std::string space;
-        std::int64_t at = 0;
-    };
 
     Entry& liveEntry(const std::string& id);
     void checkParent(const std::string& space, const std::optional<std::string>& parentId) const;
@@ -143,7 +140,7 @@ private:
     std::vector<std::string> creationOrder_;
     std::map<std::string, PendingUpload> pendingUploads_;
     std::map<std::string, PendingContent> pendingContents_;
-    std::vector<Removal> removals_;
+    ChangeFeed feed_;
     SignedURLTable signedURLs_;
     std::int64_t sequence_ = 0;
     std::int64_t nextID_ = 0;
