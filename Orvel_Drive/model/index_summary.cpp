@@ -22,8 +22,13 @@ IndexSummary summarize(const ItemIndex& index, const std::vector<std::string>& c
     };
 }
 
-IndexSummaryCache::IndexSummaryCache(std::filesystem::path file, std::vector<std::string> conflictLabels)
-    : file_(std::move(file)), labels_(std::move(conflictLabels)) {}
+IndexSummary readIndexSummary(const std::filesystem::path& file, const std::vector<std::string>& conflictLabels) {
+    return summarize(ItemIndex::load(file), conflictLabels);
+}
+
+IndexSummaryCache::IndexSummaryCache(std::filesystem::path file, std::vector<std::string> conflictLabels,
+                                     IndexSummaryReader read)
+    : file_(std::move(file)), labels_(std::move(conflictLabels)), read_(std::move(read)) {}
 
 std::optional<IndexSummaryCache::FileStamp> IndexSummaryCache::stamp() const {
     struct stat status {};
@@ -48,7 +53,7 @@ std::shared_ptr<const IndexSummary> IndexSummaryCache::load() {
         return summary_;
     }
     ++reads_;
-    summary_ = std::make_shared<const IndexSummary>(summarize(ItemIndex::load(file_), labels_));
+    summary_ = std::make_shared<const IndexSummary>(read_(file_, labels_));
     return summary_;
 }
 
