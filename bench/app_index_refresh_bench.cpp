@@ -28,10 +28,9 @@
 #include <vector>
 
 #include "Orvel_Drive/model/app_model.h"
+#include "bench/offline_app_model.h"
 #include "common/files/padded_file.h"
 #include "common/json/json_reader.h"
-#include "core/auth/memory_token_storage.h"
-#include "core/errors/drive_error.h"
 #include "tests/support/temp_folder.h"
 
 extern char** environ;
@@ -43,12 +42,6 @@ using namespace orvel::app;
 using Clock = std::chrono::steady_clock;
 
 constexpr double targetRatio = 2.0;
-
-// No network in this measurement: every request fails at once.
-class OfflineTransport final : public HTTPTransport {
-public:
-    HTTPResponse send(const HTTPRequest&) override { throw DriveError::transport("offline"); }
-};
 
 constexpr std::array<std::string_view, 12> words{"Quarterly", "report",  "Отчёт",   "budget", "draft",   "notes",
                                                  "Проект",    "invoice", "summary", "photo",  "Договор", "plan"};
@@ -111,28 +104,10 @@ void bareParse(const std::filesystem::path& file) {
     benchmark::DoNotOptimize(document);
 }
 
-std::unique_ptr<AppModel> makeModel(const std::filesystem::path& folder, const std::filesystem::path& indexFile) {
-    AppModelDependencies deps;
-    deps.storage = std::make_shared<MemoryTokenStorage>(Tokens{"access", "refresh", 4e9, "client", "drive"});
-    deps.domains = std::make_shared<fp::DomainRegistry>(folder / "container");
-    deps.shared = SharedState(Preferences::suite(folder / "prefs", "group.bench"));
-    deps.baseURL = URL::parse("http://127.0.0.1:9/").value();
-    deps.makeTransport = [] { return std::make_shared<OfflineTransport>(); };
-    deps.indexFile = indexFile;
-    deps.refreshLockFile = folder / "container" / "Auth" / "refresh.lock";
-    deps.slowInterval = std::chrono::hours(24);
-    deps.fastInterval = std::chrono::hours(24);
-    return std::make_unique<AppModel>(std::move(deps));
-}
-
-void settle(const AppModel& model) {
-    while (model.backgroundJobs() > 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
 // The model's refresh, from the call until its result is in the model.
 void refresh(AppModel& model) {
     model.refreshRecents();
-    settle(model);
+    bench::settle(model);
     if (model.recents().size() != recentsLimit) throw std::runtime_error("recents were not loaded");
 }
 
@@ -170,9 +145,9 @@ int runChild(const std::string& what, const std::filesystem::path& file, const s
     // The model starts without the file, then the file arrives as the
     // extension puts it: renamed into place.
     const std::filesystem::path indexFile = folder / "container" / "FileProvider" / "index-v1.json";
-    std::unique_ptr<AppModel> model = makeModel(folder, indexFile);
+    std::unique_ptr<AppModel> model = bench::offlineModel(folder, indexFile);
     model->start();
-    settle(*model);
+    bench::settle(*model);
     std::filesystem::create_directories(indexFile.parent_path());
     std::filesystem::copy_file(file, indexFile.string() + ".new");
     std::filesystem::rename(indexFile.string() + ".new", indexFile);
@@ -231,29 +206,41 @@ std::map<std::int64_t, Outcome>& outcomes() {
 }
 
 // Each iteration: the extension writes a new file, then a bare parse and the
-// model's refresh of it, one after the other so that both see the machine
-// alike. The iteration's time is the refresh's.
+// model's refresh of it, one right after the other so that both see the
+// machine alike. The iteration's time is the refresh's.
 void BM_RefreshBesideBareParse(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
     orvel::test::TempFolder folder;
     const std::filesystem::path indexFile = folder / "container" / "FileProvider" / "index-v1.json";
     ItemIndex index = syntheticIndex(count);
     index.save(indexFile);
-    std::unique_ptr<AppModel> model = makeModel(folder.path(), indexFile);
+    std::unique_ptr<AppModel> model = bench::offlineModel(folder.path(), indexFile);
     model->start();
-    settle(*model);
+    bench::settle(*model);
 
     std::vector<double> parses, refreshes;
+    auto timeParse = [&] {
+        const Clock::time_point start = Clock::now();
+        bareParse(indexFile);
+        parses.push_back(millisecondsSince(start));
+    };
+    auto timeRefresh = [&] {
+        const Clock::time_point start = Clock::now();
+        refresh(*model);
+        refreshes.push_back(millisecondsSince(start));
+    };
     std::int64_t uploads = 0;
     for (auto _ : state) {
         addUpload(index, ++uploads);
         index.save(indexFile);
-        Clock::time_point start = Clock::now();
-        bareParse(indexFile);
-        parses.push_back(millisecondsSince(start));
-        start = Clock::now();
-        refresh(*model);
-        refreshes.push_back(millisecondsSince(start));
+        // Taking turns at going first, neither always finds the memory the other just gave back.
+        if (uploads % 2 == 0) {
+            timeParse();
+            timeRefresh();
+        } else {
+            timeRefresh();
+            timeParse();
+        }
         state.SetIterationTime(refreshes.back() / 1000);
     }
 

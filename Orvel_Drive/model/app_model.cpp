@@ -186,8 +186,8 @@ void AppModel::refreshRecents() {
         [this, worker = worker_]() -> std::optional<Loaded> {
             try {
                 return Loaded{indexCache_.load(), worker->shared().problem()};
-            } catch (const std::exception&) {
-                // Out of memory, say: the next refresh tries again.
+            } catch (...) {
+                // Whatever ended it, the read is over: the next refresh tries again.
                 return std::nullopt;
             }
         },

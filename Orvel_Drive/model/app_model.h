@@ -17,7 +17,7 @@
 #include "Orvel_Drive/model/app_model_dependencies.h"
 #include "Orvel_Drive/model/app_model_interface.h"
 #include "Orvel_Drive/model/app_model_types.h"
-#include "Orvel_Drive/model/index_summary.h"
+#include "Orvel_Drive/model/index_summary_cache.h"
 #include "Orvel_Drive/model/model_worker.h"
 #include "Orvel_Drive/model/status_rules.h"
 #include "Orvel_Drive/model/workers.h"

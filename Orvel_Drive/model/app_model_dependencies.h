@@ -8,7 +8,7 @@
 #include "Orvel_Drive/desktop/login_item.h"
 #include "Orvel_Drive/desktop/wake_watcher.h"
 #include "Orvel_Drive/desktop/workspace.h"
-#include "Orvel_Drive/model/index_summary.h"
+#include "Orvel_Drive/model/index_summary_cache.h"
 #include "Orvel_Drive/model/model_observer.h"
 #include "Orvel_Drive/model/model_worker.h"
 #include "Orvel_Drive/model/sign_in_attempt.h"

@@ -19,7 +19,7 @@
 #include "Orvel_Drive/desktop/login_item.h"
 #include "Orvel_Drive/desktop/wake_watcher.h"
 #include "Orvel_Drive/desktop/workspace.h"
-#include "Orvel_Drive/model/index_summary.h"
+#include "Orvel_Drive/model/index_summary_cache.h"
 #include "Orvel_Drive/model/sign_in_attempt.h"
 #include "Orvel_Drive/mount/mount_launcher.h"
 #include "Orvel_Drive/notifications/notification_center.h"
