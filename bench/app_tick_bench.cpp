@@ -20,8 +20,7 @@
 #include <string>
 
 #include "Orvel_Drive/model/app_model.h"
-#include "core/auth/memory_token_storage.h"
-#include "core/errors/drive_error.h"
+#include "bench/offline_app_model.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -30,12 +29,6 @@ using namespace orvel;
 using namespace orvel::app;
 
 constexpr std::size_t itemCount = 100'000;
-
-// No network in this measurement: every request fails at once.
-class OfflineTransport final : public HTTPTransport {
-public:
-    HTTPResponse send(const HTTPRequest&) override { throw DriveError::transport("offline"); }
-};
 
 ItemIndex bigIndex() {
     std::mt19937_64 random(7);
@@ -90,23 +83,11 @@ struct Fixture {
 
     Fixture() {
         index.save(indexFile);
-        AppModelDependencies deps;
-        deps.storage = std::make_shared<MemoryTokenStorage>(Tokens{"access", "refresh", 4e9, "client", "drive"});
-        deps.domains = std::make_shared<fp::DomainRegistry>(folder / "container");
-        deps.shared = SharedState(Preferences::suite(folder / "prefs", "group.bench"));
-        deps.baseURL = URL::parse("http://127.0.0.1:9/").value();
-        deps.makeTransport = [] { return std::make_shared<OfflineTransport>(); };
-        deps.indexFile = indexFile;
-        deps.refreshLockFile = folder / "container" / "Auth" / "refresh.lock";
-        deps.slowInterval = std::chrono::hours(24);
-        deps.fastInterval = std::chrono::hours(24);
-        model = std::make_unique<AppModel>(std::move(deps));
+        model = bench::offlineModel(folder.path(), indexFile);
         model->start();
         settle();
     }
-    void settle() const {
-        while (model->backgroundJobs() > 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
+    void settle() const { bench::settle(*model); }
 };
 
 Fixture& fixture() {

@@ -46,7 +46,7 @@ AppModel::AppModel(AppModelDependencies dependencies, QObject* parent)
     : AppModelInterface(parent), deps_(std::move(dependencies)),
       workers_(deps_.workers ? deps_.workers : std::make_shared<Workers>()),
       worker_(std::make_shared<ModelWorker>(deps_, deps_.texts.text("pause.reason"))),
-      labels_(conflictLabelsOf(deps_.texts)), indexCache_(deps_.indexFile, labels_) {
+      labels_(conflictLabelsOf(deps_.texts)), indexCache_(deps_.indexFile, labels_, deps_.indexReader) {
     slowTimer_.setInterval(deps_.slowInterval);
     fastTimer_.setInterval(deps_.fastInterval);
     slowTimer_.callOnTimeout(this, &AppModel::tick);
@@ -173,26 +173,43 @@ void AppModel::refreshRecents() {
         assign(counts_, {});
         return;
     }
+    if (indexReadRunning_) {
+        indexReadWanted_ = true;
+        return;
+    }
+    indexReadRunning_ = true;
     struct Loaded {
         std::shared_ptr<const IndexSummary> summary;
         std::optional<Problem> problem;
     };
-    runLocal(
-        [this, worker = worker_] {
-            return Loaded{indexCache_.load(), worker->shared().problem()};
-        },
-        [this, generation = generation_](const Loaded& loaded) {
-            if (generation != generation_ || phase_ != Phase::signedIn) return;
-            if (deps_.observer) deps_.observer->conflictsAppeared(recents_, loaded.summary->recents);
-            assign(recents_, loaded.summary->recents);
-            assign(counts_, loaded.summary->counts);
-            if (!email_ && loaded.summary->accountEmail) {
-                assign(email_, loaded.summary->accountEmail);
-                rememberEmail(*email_);
+    runIndexRead(
+        [this, worker = worker_]() -> std::optional<Loaded> {
+            try {
+                return Loaded{indexCache_.load(), worker->shared().problem()};
+            } catch (...) {
+                // Whatever ended it, the read is over: the next refresh tries again.
+                return std::nullopt;
             }
-            problem_ = loaded.problem;
-            assign(banners_, computeBanners(phase_, problem_, recents_, dismissed_, deps_.wallClock()));
+        },
+        [this, generation = generation_](const std::optional<Loaded>& loaded) {
+            indexReadRunning_ = false;
+            if (loaded && generation == generation_ && phase_ == Phase::signedIn) {
+                showIndexSummary(*loaded->summary, loaded->problem);
+            }
+            if (std::exchange(indexReadWanted_, false)) refreshRecents();
         });
+}
+
+void AppModel::showIndexSummary(const IndexSummary& summary, std::optional<Problem> problem) {
+    if (deps_.observer) deps_.observer->conflictsAppeared(recents_, summary.recents);
+    assign(recents_, summary.recents);
+    assign(counts_, summary.counts);
+    if (!email_ && summary.accountEmail) {
+        assign(email_, summary.accountEmail);
+        rememberEmail(*email_);
+    }
+    problem_ = problem;
+    assign(banners_, computeBanners(phase_, problem_, recents_, dismissed_, deps_.wallClock()));
 }
 
 void AppModel::refreshUsage(bool force) {

@@ -17,7 +17,7 @@
 #include "Orvel_Drive/model/app_model_dependencies.h"
 #include "Orvel_Drive/model/app_model_interface.h"
 #include "Orvel_Drive/model/app_model_types.h"
-#include "Orvel_Drive/model/index_summary.h"
+#include "Orvel_Drive/model/index_summary_cache.h"
 #include "Orvel_Drive/model/model_worker.h"
 #include "Orvel_Drive/model/status_rules.h"
 #include "Orvel_Drive/model/workers.h"
@@ -112,12 +112,18 @@ private:
     struct UsageOutcome;
     struct SignOutOutcome;
 
-    // Runs `work` on the local-file worker (or beside it, for the network)
+    // Runs `work` on the local-file worker (or beside it, for the index file
+    // and the network)
     // and `then` with its result back on the GUI thread while the model lives.
     template <typename Work, typename Then>
     void runLocal(Work work, Then then) {
         assertOnGUIThread();
         workers_->runLocal(*this, std::move(work), std::move(then));
+    }
+    template <typename Work, typename Then>
+    void runIndexRead(Work work, Then then) {
+        assertOnGUIThread();
+        workers_->runIndexRead(*this, std::move(work), std::move(then));
     }
     template <typename Work, typename Then>
     void runNetwork(Work work, Then then) {
@@ -130,6 +136,7 @@ private:
     void assertOnGUIThread() const;
 
     void applyShared(const SharedSnapshot& snapshot);
+    void showIndexSummary(const IndexSummary& summary, std::optional<Problem> problem);
     // Stores the e-mail in the shared status, for the next start.
     void rememberEmail(const std::string& email);
     void finishSignIn(std::shared_ptr<SignInAttempt> attempt, std::shared_ptr<SignInOutcome> outcome);
@@ -168,6 +175,10 @@ private:
     std::shared_ptr<SignInAttempt> signInAttempt_;
     // Bumped at sign-in success and sign-out; a result of an earlier session is dropped.
     std::uint64_t generation_ = 0;
+    // One read of the index file at a time: refreshes asked for while one
+    // runs become a single one after it.
+    bool indexReadRunning_ = false;
+    bool indexReadWanted_ = false;
 
     QTimer slowTimer_;
     QTimer fastTimer_;

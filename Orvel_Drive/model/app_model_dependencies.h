@@ -8,6 +8,7 @@
 #include "Orvel_Drive/desktop/login_item.h"
 #include "Orvel_Drive/desktop/wake_watcher.h"
 #include "Orvel_Drive/desktop/workspace.h"
+#include "Orvel_Drive/model/index_summary_cache.h"
 #include "Orvel_Drive/model/model_observer.h"
 #include "Orvel_Drive/model/model_worker.h"
 #include "Orvel_Drive/model/sign_in_attempt.h"
@@ -31,6 +32,8 @@ struct AppModelDependencies : WorkerDependencies {
     std::shared_ptr<LoginItem> loginItem;
     std::shared_ptr<WakeWatcher> wakeWatcher;
     std::shared_ptr<Alerts> alerts;
+    // Reads the index file into what the model shows, on a worker.
+    IndexSummaryReader indexReader = readIndexSummary;
     // Where the model's jobs run; none: the model has workers of its own.
     std::shared_ptr<Workers> workers;
     // Dates the conflict banners' cut-off.

@@ -1,10 +1,53 @@
 #include "Orvel_Drive/model/index_summary.h"
 
-#include <sys/stat.h>
+#include <array>
+#include <utility>
 
+#include "core/index/index_file_scan.h"
+#include "core/recents/newest_files.h"
 #include "core/recents/recents.h"
 
 namespace orvel::app {
+namespace {
+
+// The summary made while the parsed file is walked once: counts, the e-mail
+// and the newest files as views into the file, then the newest files' parent
+// folders looked up in a second walk over the keys. Throws json::DecodeError
+// when an item does not decode.
+IndexSummary summarizeScan(const IndexFileScan& scan, const std::vector<std::string>& conflictLabels) {
+    std::array<std::int64_t, allSpaces.size()> live{};
+    std::optional<std::string> email;
+    NewestFiles<DriveItemView> newest(recentsLimit);
+    scan.forEachItem([&](const IndexFileScan::Stored& stored) {
+        const DriveItemView& item = stored.item;
+        if (!item.isTrashed()) ++live[static_cast<std::size_t>(item.space)];
+        if (!email) {
+            if (std::optional<std::string_view> owner = Recents::accountOwner(item)) email = std::string(*owner);
+        }
+        newest.offer(item);
+    });
+    const std::vector<DriveItemView> files = std::move(newest).newestFirst();
+
+    std::vector<std::string_view> parentKeys;
+    for (const DriveItemView& file : files) {
+        if (file.parentId) parentKeys.push_back(*file.parentId);
+    }
+    const auto parents = scan.itemsUnder(parentKeys);
+
+    IndexSummary summary;
+    for (const DriveItemView& file : files) {
+        const auto parent = file.parentId ? parents.find(*file.parentId) : parents.end();
+        summary.recents.push_back(
+            Recents::entry(file.item(), parent == parents.end() ? nullptr : &parent->second, conflictLabels));
+    }
+    for (Space space : allSpaces) {
+        if (const std::int64_t count = live[static_cast<std::size_t>(space)]) summary.counts[space] = count;
+    }
+    summary.accountEmail = std::move(email);
+    return summary;
+}
+
+}  // namespace
 
 std::map<Space, std::int64_t> countsBySpace(const ItemIndex& index) {
     std::map<Space, std::int64_t> counts;
@@ -22,39 +65,22 @@ IndexSummary summarize(const ItemIndex& index, const std::vector<std::string>& c
     };
 }
 
-IndexSummaryCache::IndexSummaryCache(std::filesystem::path file, std::vector<std::string> conflictLabels)
-    : file_(std::move(file)), labels_(std::move(conflictLabels)) {}
-
-std::optional<IndexSummaryCache::FileStamp> IndexSummaryCache::stamp() const {
-    struct stat status {};
-    if (::stat(file_.c_str(), &status) != 0) return std::nullopt;
-    return FileStamp{
-        .device = static_cast<std::uint64_t>(status.st_dev),
-        .inode = static_cast<std::uint64_t>(status.st_ino),
-        .size = static_cast<std::int64_t>(status.st_size),
-        .modifiedNanoseconds = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
-                               static_cast<std::int64_t>(status.st_mtim.tv_nsec),
-    };
-}
-
-std::shared_ptr<const IndexSummary> IndexSummaryCache::load() {
-    std::lock_guard lock(mutex_);
-    std::optional<FileStamp> now = stamp();
-    if (summary_ && now && now == stamp_) return summary_;
-    // Stamped before reading: a file replaced meanwhile differs at the next call.
-    stamp_ = now;
-    if (!now) {
-        summary_ = std::make_shared<const IndexSummary>();
-        return summary_;
+IndexSummary readIndexSummary(const std::filesystem::path& file, const std::vector<std::string>& conflictLabels) {
+    std::optional<IndexFileScan> scan = IndexFileScan::open(file);
+    if (!scan) return IndexSummary();
+    try {
+        if (scan->repeatsAKey()) {
+            // Only a file written by hand repeats a key: the index's own rules
+            // say which item stands where then. Rare enough to read it twice.
+            scan.reset();
+            return summarize(ItemIndex::load(file), conflictLabels);
+        }
+        return summarizeScan(*scan, conflictLabels);
+    } catch (...) {
+        // An item that does not decode spoils the whole file, as it does the
+        // index's load (memory exhaustion included).
+        return IndexSummary();
     }
-    ++reads_;
-    summary_ = std::make_shared<const IndexSummary>(summarize(ItemIndex::load(file_), labels_));
-    return summary_;
-}
-
-int IndexSummaryCache::reads() const {
-    std::lock_guard lock(mutex_);
-    return reads_;
 }
 
 }  // namespace orvel::app

@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,36 +30,12 @@ inline constexpr std::size_t recentsLimit = 20;
 
 [[nodiscard]] IndexSummary summarize(const ItemIndex& index, const std::vector<std::string>& conflictLabels);
 
-// Reads the index file into a summary, and reads it again only when the file
-// changed: the extension replaces it atomically, so the same identity, size and
-// modification time mean the same contents. A 100,000-item file takes a good
-// part of a second to load, and the model asks every 30 seconds. Thread-safe.
-class IndexSummaryCache {
-public:
-    IndexSummaryCache(std::filesystem::path file, std::vector<std::string> conflictLabels);
-
-    // A missing or unreadable file gives an empty summary.
-    [[nodiscard]] std::shared_ptr<const IndexSummary> load();
-
-    // How many times the file was really read; for tests and benchmarks.
-    [[nodiscard]] int reads() const;
-
-private:
-    struct FileStamp {
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        std::int64_t size = 0;
-        std::int64_t modifiedNanoseconds = 0;
-        bool operator==(const FileStamp&) const = default;
-    };
-    [[nodiscard]] std::optional<FileStamp> stamp() const;
-
-    const std::filesystem::path file_;
-    const std::vector<std::string> labels_;
-    mutable std::mutex mutex_;
-    std::optional<FileStamp> stamp_;
-    std::shared_ptr<const IndexSummary> summary_;
-    int reads_ = 0;
-};
+// The summary of the index stored in `file`, equal to summarize() of
+// ItemIndex::load(file): a missing or unusable file gives an empty one. Made
+// while the parsed file is walked once, without building the index, so it
+// costs about one parse of the file and holds no copy of its items. Blocks on
+// the file: never called on the GUI thread.
+[[nodiscard]] IndexSummary readIndexSummary(const std::filesystem::path& file,
+                                            const std::vector<std::string>& conflictLabels);
 
 }  // namespace orvel::app

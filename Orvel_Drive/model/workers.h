@@ -16,14 +16,16 @@
 namespace orvel::app {
 
 // Work that must not run on the GUI thread: one worker takes the local-file
-// jobs (keychain, preferences, domain, index file) in the order they were
-// asked for, and a few more take the network. A job's continuation comes
-// back to the GUI thread, and is dropped once the object it belongs to is
-// gone. Everything but the jobs themselves is used on the GUI thread only.
+// jobs (keychain, preferences, domain) in the order they were asked for, one
+// more the reads of the index file, which may take seconds and must not hold
+// the short local jobs up, and a few more take the network. A job's
+// continuation comes back to the GUI thread, and is dropped once the object
+// it belongs to is gone. Everything but the jobs themselves is used on the GUI thread only.
 class Workers {
 public:
     Workers() {
         local_.setMaxThreadCount(1);
+        index_.setMaxThreadCount(1);
         network_.setMaxThreadCount(4);
     }
     // Waits for the jobs that run; their continuations are dropped.
@@ -37,6 +39,11 @@ public:
     template <typename Work, typename Then>
     void runLocal(QObject& context, Work work, Then then) {
         run(local_, context, std::move(work), std::move(then));
+    }
+    // The same beside the local jobs, one at a time, for reads of the index file.
+    template <typename Work, typename Then>
+    void runIndexRead(QObject& context, Work work, Then then) {
+        run(index_, context, std::move(work), std::move(then));
     }
     // The same beside the local jobs, for network calls.
     template <typename Work, typename Then>
@@ -59,6 +66,7 @@ public:
     // Blocks until no job runs or waits; continuations still queued run later.
     void waitForDone() {
         local_.waitForDone();
+        index_.waitForDone();
         network_.waitForDone();
     }
 
@@ -91,6 +99,7 @@ private:
     }
 
     QThreadPool local_;
+    QThreadPool index_;
     QThreadPool network_;
     // Shared with the continuations, which may run after this is gone.
     std::shared_ptr<int> pending_ = std::make_shared<int>(0);

@@ -1,6 +1,7 @@
 #include "core/recents/recents.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/text/unicode.h"
 #include "core/naming/naming.h"
@@ -8,60 +9,44 @@
 namespace orvel::Recents {
 namespace {
 
-// Newest first; equal times put the greater id first.
-bool newer(const DriveItem* a, const DriveItem* b) {
-    if (a->updatedAt != b->updatedAt) return a->updatedAt > b->updatedAt;
-    return unicode::compareComposed(a->id, b->id) > 0;
+// The item's parent folder when the index holds it, whatever its kind and state.
+const DriveItem* parentOf(const DriveItem& item, const ItemIndex& index) {
+    return item.parentId ? index.items.find(*item.parentId) : nullptr;
 }
 
-// The `limit` newest live files, newest first, with a bounded heap: one pass
-// over the index and no copy of it.
-std::vector<const DriveItem*> newestFiles(const ItemIndex& index, std::size_t limit) {
-    std::vector<const DriveItem*> heap;
-    if (limit == 0) return heap;
-    heap.reserve(std::min(limit, index.items.size()));
-    // With `newer` as the order, the heap's top is the oldest file kept so far.
-    for (const auto& entry : index.items) {
-        const DriveItem& item = entry.item();
-        if (item.isTrashed() || item.kind != ItemKind::file) continue;
-        if (heap.size() < limit) {
-            heap.push_back(&item);
-            std::push_heap(heap.begin(), heap.end(), newer);
-        } else if (newer(&item, heap.front())) {
-            std::pop_heap(heap.begin(), heap.end(), newer);
-            heap.back() = &item;
-            std::push_heap(heap.begin(), heap.end(), newer);
-        }
-    }
-    std::sort_heap(heap.begin(), heap.end(), newer);
-    return heap;
+// The parent folder's name, or the item's space folder's when there is none.
+std::string folderNameUnder(const DriveItem* parent, Space space) {
+    return parent ? parent->name : std::string(ItemRef::folderName(space));
 }
 
 }  // namespace
 
 std::vector<RecentEntry> entries(const ItemIndex& index, std::size_t limit,
                                  const std::vector<std::string>& conflictLabels) {
+    NewestFiles<const DriveItem*> newest(limit);
+    for (const auto& stored : index.items) newest.offer(&stored.item());
     std::vector<RecentEntry> result;
-    for (const DriveItem* item : newestFiles(index, limit)) {
-        result.push_back(RecentEntry{
-            .id = item->id,
-            .name = item->name,
-            .folder = folderName(*item, index),
-            .category = FileCategory::of(item->name, item->mime, item->kind),
-            .size = item->size,
-            .updatedAt = item->updatedDate(),
-            .by = item->createdBy,
-            .isConflict = isConflictCopy(item->name, conflictLabels),
-        });
+    for (const DriveItem* item : std::move(newest).newestFirst()) {
+        result.push_back(entry(*item, parentOf(*item, index), conflictLabels));
     }
     return result;
 }
 
+RecentEntry entry(const DriveItem& item, const DriveItem* parent, const std::vector<std::string>& conflictLabels) {
+    return RecentEntry{
+        .id = item.id,
+        .name = item.name,
+        .folder = folderNameUnder(parent, item.space),
+        .category = FileCategory::of(item.name, item.mime, item.kind),
+        .size = item.size,
+        .updatedAt = item.updatedDate(),
+        .by = item.createdBy,
+        .isConflict = isConflictCopy(item.name, conflictLabels),
+    };
+}
+
 std::string folderName(const DriveItem& item, const ItemIndex& index) {
-    if (item.parentId) {
-        if (const DriveItem* parent = index.items.find(*item.parentId)) return parent->name;
-    }
-    return std::string(ItemRef::folderName(item.space));
+    return folderNameUnder(parentOf(item, index), item.space);
 }
 
 bool isConflictCopy(std::string_view name, const std::vector<std::string>& labels) {
@@ -74,11 +59,8 @@ bool isConflictCopy(std::string_view name, const std::vector<std::string>& label
 }
 
 std::optional<std::string> accountEmail(const ItemIndex& index) {
-    for (const auto& entry : index.items) {
-        const DriveItem& item = entry.item();
-        if (item.space == Space::personal && item.owner && item.owner->find('@') != std::string::npos) {
-            return item.owner;
-        }
+    for (const auto& stored : index.items) {
+        if (std::optional<std::string_view> owner = accountOwner(stored.item())) return std::string(*owner);
     }
     return std::nullopt;
 }

@@ -74,6 +74,7 @@ protected:
     int signInsStarted = 0;
     RefreshLock::Seconds lockTimeout{10};
     std::shared_ptr<Workers> workers = std::make_shared<Workers>();
+    std::optional<IndexSummaryReader> indexReader;
     std::shared_ptr<ModelObserver> notifier =
         std::make_shared<Notifier>(std::nullopt, LocalizationTable{}, std::make_shared<test::FakeNotificationCenter>());
     std::unique_ptr<AppModel> model;
@@ -90,6 +91,7 @@ protected:
         deps.signOutLockTimeout = lockTimeout;
         deps.observer = notifier;
         deps.workers = workers;
+        if (indexReader) deps.indexReader = *indexReader;
         deps.makeSignIn = [this] {
             ++signInsStarted;
             return nextSignIn();
@@ -556,6 +558,49 @@ TEST_F(AppModelTest, RecentsCountsAndConflictBannersComeFromTheIndexAndDismissSt
     model->refreshRecents();
     settle();
     EXPECT_TRUE(model->banners().empty());
+}
+
+// A read of a big index file takes a while: ticks meanwhile still signal the
+// working set and show the status, and leave one more read behind it, not one
+// each, which reads the file again only when it changed meanwhile.
+TEST_F(AppModelTest, TicksDuringALongIndexReadGoOnAndLeaveOneMoreReadBehindIt) {
+    storage->save(issue());
+    writeIndex({file("f1", "a.txt", 1'700'000'000'000)});
+    test::HeldIndexReader reader;
+    indexReader = reader.reader();
+    start();
+    for (bool changedMeanwhile : {false, true}) {
+        SCOPED_TRACE(changedMeanwhile);
+        writeIndex({file("f1", "a.txt", 1'700'000'000'000), file("f2", "b.txt", 1'700'000'000'001)});
+        reader.hold();
+        // Never leaves a read waiting for the model's end.
+        std::shared_ptr<void> released(nullptr, [&](void*) { reader.release(); });
+        const int before = reader.begun();
+        model->refreshRecents();
+        ASSERT_TRUE(waitUntil([&] { return reader.begun() == before + 1; }));
+
+        shared.setProblem(Problem::quota);
+        const std::int64_t signalsBefore = domain()->signalCount(fp::workingSetContainer);
+        for (int tick = 0; tick < 3; ++tick) model->tick();
+        if (changedMeanwhile) writeIndex({file("f3", "c.txt", 1'700'000'000'002)});
+        EXPECT_TRUE(waitUntil([&] {
+            return domain()->signalCount(fp::workingSetContainer) == signalsBefore + 3 &&
+                   model->status() == Status(StatusCase::Problem{Problem::quota}) && model->backgroundJobs() == 1;
+        }));
+
+        reader.letOneThrough();
+        if (changedMeanwhile) {
+            // The one read after it; a change while that one runs waits for the next tick.
+            ASSERT_TRUE(waitUntil([&] { return reader.begun() == before + 2; }));
+            writeIndex({file("f4", "d.txt", 1'700'000'000'003)});
+        }
+        reader.release();
+        settle();
+        EXPECT_EQ(reader.begun(), before + (changedMeanwhile ? 2 : 1));
+        ASSERT_FALSE(model->recents().empty());
+        EXPECT_EQ(model->recents()[0].id, changedMeanwhile ? "f4" : "f2");
+        shared.setProblem(std::nullopt);
+    }
 }
 
 TEST_F(AppModelTest, WakeAndSyncNowSignalTheWorkingSetUnlessPaused) {

@@ -19,6 +19,7 @@
 #include "Orvel_Drive/desktop/login_item.h"
 #include "Orvel_Drive/desktop/wake_watcher.h"
 #include "Orvel_Drive/desktop/workspace.h"
+#include "Orvel_Drive/model/index_summary_cache.h"
 #include "Orvel_Drive/model/sign_in_attempt.h"
 #include "Orvel_Drive/mount/mount_launcher.h"
 #include "Orvel_Drive/notifications/notification_center.h"
@@ -252,6 +253,56 @@ private:
     std::condition_variable changed_;
     bool cancelled_ = false;
     bool notKept_ = false;
+};
+
+// Reads the index file as the model does, except that while held each read
+// waits before it starts, as on a busy disk, until the test lets it through.
+// Counts the reads that began. Used from the model's workers.
+class HeldIndexReader {
+public:
+    IndexSummary read(const std::filesystem::path& file, const std::vector<std::string>& labels) {
+        {
+            std::unique_lock lock(mutex_);
+            ++begun_;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return !held_ || passes_ > 0; });
+            if (held_) --passes_;
+        }
+        return readIndexSummary(file, labels);
+    }
+    IndexSummaryReader reader() {
+        return [this](const std::filesystem::path& file, const std::vector<std::string>& labels) {
+            return read(file, labels);
+        };
+    }
+
+    void hold() {
+        std::lock_guard lock(mutex_);
+        held_ = true;
+        passes_ = 0;
+    }
+    // Lets one read waiting now, or the next one, through; the hold stays.
+    void letOneThrough() {
+        std::lock_guard lock(mutex_);
+        ++passes_;
+        changed_.notify_all();
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        held_ = false;
+        changed_.notify_all();
+    }
+    int begun() {
+        std::lock_guard lock(mutex_);
+        return begun_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    int passes_ = 0;
+    int begun_ = 0;
 };
 
 }  // namespace orvel::app::test
