@@ -122,7 +122,8 @@ class SignedInDrive {
 public:
     explicit SignedInDrive(const std::function<void(FakeDrive&)>& seed) {
         if (!orvel::test::insideTestSession()) {
-            throw std::runtime_error("run it inside scripts/test-session: the program reads its tokens from the keyring");
+            throw std::runtime_error(
+                "run it inside scripts/test-session: the program reads its tokens from the keyring");
         }
         if (!fs::exists("/dev/fuse")) throw std::runtime_error("this machine has no /dev/fuse");
         service_.auth().setAccessTokenLifetime(std::chrono::hours(24));
@@ -360,9 +361,10 @@ void BM_SmallFiles(benchmark::State& state) {
     state.counters["vs_direct"] = onServiceTime / directTime;
     if (passthroughTime) {
         state.counters["passthrough_s"] = *passthroughTime;
-        outcomes.push_back(formatted("for reference, the same through a passthrough FUSE mount of the local disk "
-                                     "(bindfs): %.3f s, %.2fx local",
-                                     *passthroughTime, *passthroughTime / localTime));
+        outcomes.push_back(
+            formatted("for reference, the same through a passthrough FUSE mount of the local disk "
+                      "(bindfs): %.3f s, %.2fx local",
+                      *passthroughTime, *passthroughTime / localTime));
     }
     conclude(state, mountTime / localTime <= localTarget,
              formatted("create, write and close 1,000 small files (quickest of %d rounds): mount %.3f s, local disk "
@@ -399,10 +401,10 @@ void BM_MountStart(benchmark::State& state) {
     state.counters["catch_up_s"] = catchUp;
     state.counters["vs_catch_up"] = start / catchUp;
     state.counters["start_us_per_item"] = perItem;
-    const std::string line =
-        formatted("mount start of a %zu-item drive: %.2f s until it serves, index catch-up alone %.2f s, %.2fx, "
-                  "%.1f us per item",
-                  items, start, catchUp, start / catchUp, perItem);
+    const std::string line = formatted(
+        "mount start of a %zu-item drive: %.2f s until it serves, index catch-up alone %.2f s, %.2fx, "
+        "%.1f us per item",
+        items, start, catchUp, start / catchUp, perItem);
     if (items == 100'000) {
         conclude(state, start / catchUp <= catchUpTarget, line + formatted(" (target: within %.1fx)", catchUpTarget));
     } else {
@@ -442,9 +444,8 @@ void BM_FirstFind(benchmark::State& state) {
         for (const char c : found.out) lines += c == '\n' ? 1 : 0;
         if (found.exitCode != 0 || lines != treeEntries + 1) return state.SkipWithError("find listed the wrong tree");
         // The mount lists each folder it shows for the first time, in the background.
-        if (!waitFor(
-                [&] { return drive.service().requestCount("/api/drive/list") >= listedBefore + treeFolders + 1; },
-                std::chrono::minutes(10))) {
+        if (!waitFor([&] { return drive.service().requestCount("/api/drive/list") >= listedBefore + treeFolders + 1; },
+                     std::chrono::minutes(10))) {
             return state.SkipWithError("the mount did not list every folder");
         }
         seconds = secondsSince(start);
@@ -453,9 +454,10 @@ void BM_FirstFind(benchmark::State& state) {
     const double perFolder = seconds * 1e3 / (treeFolders + 1);
     msPerFolder[state.range(0)] = perFolder;
     state.counters["ms_per_folder"] = perFolder;
-    outcomes.push_back(formatted("first find of 10,000 entries in 1,000 folders in a %zu-item drive: %.2f s, "
-                                 "%.2f ms per folder",
-                                 items, seconds, perFolder));
+    outcomes.push_back(
+        formatted("first find of 10,000 entries in 1,000 folders in a %zu-item drive: %.2f s, "
+                  "%.2f ms per folder",
+                  items, seconds, perFolder));
     if (msPerFolder.size() == 2) {
         const double growth = msPerFolder.rbegin()->second / msPerFolder.begin()->second;
         conclude(state, growth <= perFolderGrowthTarget,

@@ -73,8 +73,9 @@ std::string changeLine(const Change& change) {
 }  // namespace
 
 HostCommands::HostCommands(fp::ReplicatedExtension& extension, StoredAnchor anchor, CancelTimer& timer,
-                           std::ostream& out, std::chrono::steady_clock::time_point deadline)
-    : client_(extension, timer, deadline), anchor_(std::move(anchor)), out_(out) {}
+                           std::ostream& out, std::chrono::steady_clock::time_point deadline,
+                           std::function<void()> flushIndex)
+    : client_(extension, timer, deadline), anchor_(std::move(anchor)), out_(out), flushIndex_(std::move(flushIndex)) {}
 
 void HostCommands::run(const CommandLine& command) {
     const std::vector<std::string>& operands = command.operands;
@@ -117,8 +118,12 @@ void HostCommands::showAnchor() { printLine(anchorLine(client_.workingSetAnchor(
 
 void HostCommands::changes() {
     const ExtensionClient::WorkingSetChanges reached = client_.workingSetChangesSince(anchor_.load());
-    // Stored only once every change is in hand: a failed run is repeated whole.
-    if (reached.anchor) anchor_.save(*reached.anchor);
+    // Stored only once every change is in hand (a failed run is repeated
+    // whole) and the index file holds them.
+    if (reached.anchor) {
+        if (flushIndex_) flushIndex_();
+        anchor_.save(*reached.anchor);
+    }
     for (const Change& change : reached.changes) printLine(changeLine(change));
     printLine(anchorLine(reached.anchor));
 }

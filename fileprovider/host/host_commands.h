@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -23,11 +24,13 @@ namespace orvel::host {
 // - changes: {"updated": item} and {"deleted": id} in the order reported,
 //   then {"anchor": anchor};
 // - `anchor`: {"anchor": anchor or null}; `fetch`: {"path", "item"}; `rm`: {"deleted": id}.
-// The changes are asked for from the stored anchor, which is then stored anew.
+// The changes are asked for from the stored anchor, which is then stored anew,
+// after `flushIndex` has written the extension's index up to it (so the
+// stored anchor is never ahead of the index file).
 class HostCommands {
 public:
     HostCommands(fp::ReplicatedExtension& extension, StoredAnchor anchor, CancelTimer& timer, std::ostream& out,
-                 std::chrono::steady_clock::time_point deadline);
+                 std::chrono::steady_clock::time_point deadline, std::function<void()> flushIndex = {});
 
     void run(const CommandLine& command);
 
@@ -52,6 +55,7 @@ private:
     ExtensionClient client_;
     StoredAnchor anchor_;
     std::ostream& out_;
+    std::function<void()> flushIndex_;
 };
 
 }  // namespace orvel::host

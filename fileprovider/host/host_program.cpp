@@ -99,6 +99,7 @@ int run(const CommandLine& command, std::ostream& out) {
         ExtensionSession session(domain);
         MountOptions options;
         if (command.cacheSize) options.cacheCapacity = *command.cacheSize;
+        options.flushIndex = [&session] { session.extension().flushIndex(); };
         runMount(session.extension(), *manager, command.operands.at(0), out, options);
         return exitSuccess;
     }
@@ -107,7 +108,8 @@ int run(const CommandLine& command, std::ostream& out) {
     ExtensionSession session(domain);
     // After the session: stopped before the extension goes.
     CancelTimer timer(command.cancelAfter);
-    HostCommands commands(session.extension(), StoredAnchor::of(manager->folder()), timer, out, deadline);
+    HostCommands commands(session.extension(), StoredAnchor::of(manager->folder()), timer, out, deadline,
+                          [&session] { session.extension().flushIndex(); });
     commands.run(command);
     out.flush();
     if (!out) throw HostError("the output could not be written");

@@ -103,8 +103,7 @@ void DirtyJournal::create(const DirtyRecord& record) const {
     json::Writer writer;
     writeRecord(writer, record);
     const std::string_view text = writer.text();
-    const UniqueFd fd(
-        ::open(recordOf(record.key).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    const UniqueFd fd(::open(recordOf(record.key).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!fd) throw fp::Error::fromErrno(errno, fp::FileAccess::writing);
     if (::write(fd.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
         const int error = errno == 0 ? EIO : errno;

@@ -117,8 +117,7 @@ std::shared_ptr<Edit> LocalEdits::begin(const ReplicaEntry& entry, std::string k
 
 LocalEdits::NewFile LocalEdits::beginNewFile(const fp::ItemIdentifier& parent, const std::string& name) {
     const std::string key = DirtyJournal::newKey();
-    UniqueFd descriptor(
-        ::open(journal_.fileOf(key).c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600));
+    UniqueFd descriptor(::open(journal_.fileOf(key).c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!descriptor) throw fileFailure(std::error_code(errno, std::generic_category()));
     ReplicaEntry entry;
     entry.identifier = std::string(newItemPrefix) + key;

@@ -351,7 +351,8 @@ std::shared_ptr<Edit> MountedDrive::editFor(std::unique_lock<std::mutex>& lock, 
     const ReplicaEntry* found = table_.find(identifier);
     if (!found) throw fp::Error::fileProvider(fp::FileProviderCode::noSuchItem);
     const ReplicaEntry entry = *found;
-    if (const std::optional<std::filesystem::path> cached = cache_.fileHolding(identifier, entry.version.contentVersion)) {
+    if (const std::optional<std::filesystem::path> cached =
+            cache_.fileHolding(identifier, entry.version.contentVersion)) {
         // Both folders are the domain's: a rename, no copy.
         std::string key = edits_->takeFile(*cached);
         cache_.forget(identifier);
