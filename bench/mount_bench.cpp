@@ -43,7 +43,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/fileprovider/host/mount/mount_fixture.h"
+#include "bench/signed_in_drive.h"
 
 namespace {
 
@@ -124,52 +124,16 @@ std::string firstBytes(const fs::path& file) {
 }
 
 // The signed-in drive on the fake service, mounted for the whole run, with
-// the local tree it is compared with. Set up as the mount tests' fixture
-// does it (HostProgramTest, MountTest), without the test framework.
+// the local tree it is compared with.
 class MountedSetup {
 public:
-    MountedSetup() {
-        if (!orvel::test::insideTestSession()) {
-            throw std::runtime_error(
-                "run it inside scripts/test-session: the program reads its tokens from the keyring");
-        }
-        if (!fs::exists("/dev/fuse")) throw std::runtime_error("this machine has no /dev/fuse");
-        seed();
-        program_ = orvel::test::makeProgramBundle(bundleFolder_.path(), ORVEL_HOST_PROGRAM, ORVEL_RESOURCES_FOLDER,
-                                                  {
-                                                      {"OrvelBaseURL", service_.baseURL()},
-                                                      {"OrvelAppGroup", appGroup_},
-                                                      {"OrvelKeychainGroup", keychainGroup_},
-                                                  });
-        const orvel::fake::IssuedTokens issued = service_.auth().issueTokens();
-        tokenStorage().save(orvel::Tokens{issued.accessToken, issued.refreshToken,
-                                          orvel::secondsSince1970(orvel::systemNow()) + 3600, issued.clientId,
-                                          issued.scope});
-        registry().add(domain_);
+    MountedSetup() : drive_([this](orvel::fake::FakeDrive& drive) { seed(drive); }, 100) {
         makeLocalTree();
-
-        mountPoint_ = work_ / "Orvel Drive";
-        fs::create_directory(mountPoint_);
-        mount_ = std::make_unique<orvel::test::MountProcess>(program_, mountPoint_, work_ / "mount-errors.txt");
-        const std::string line = mount_->firstLine();
-        if (nlohmann::json::parse(line, nullptr, false)["mounted"] != mountPoint_.string()) {
-            throw std::runtime_error("the mount did not start: " + line + mount_->errors());
-        }
+        drive_.mount();
     }
 
-    ~MountedSetup() {
-        mount_.reset();
-        try {
-            tokenStorage().clear();
-        } catch (...) {
-            // The session's keyring goes with the session.
-        }
-    }
-    MountedSetup(const MountedSetup&) = delete;
-    MountedSetup& operator=(const MountedSetup&) = delete;
-
-    [[nodiscard]] const fs::path& program() const { return program_; }
-    [[nodiscard]] const fs::path& work() const { return work_.path(); }
+    [[nodiscard]] const fs::path& program() const { return drive_.program(); }
+    [[nodiscard]] const fs::path& work() const { return drive_.work(); }
     [[nodiscard]] const std::vector<FakeItem>& largeFiles() const { return largeFiles_; }
     [[nodiscard]] fs::path pathOf(const FakeItem& file) const { return benchmarkFolder() / file.name; }
     [[nodiscard]] fs::path listedFolder(int index) const {
@@ -180,7 +144,7 @@ public:
     // depends on how the cache names its files, and its index stays the
     // running mount's alone.
     [[nodiscard]] fs::path cacheFileOf(const FakeItem& file) const {
-        const fs::path cache = registry().manager(domain_)->folder().path() / "host" / "mount" / "cache";
+        const fs::path cache = drive_.domainFolder() / "host" / "mount" / "cache";
         const std::string head = firstBytes(pathOf(file));
         for (const fs::directory_entry& entry : fs::directory_iterator(cache)) {
             if (entry.is_regular_file() && entry.file_size() == largeFileBytes && firstBytes(entry.path()) == head) {
@@ -192,17 +156,16 @@ public:
     // Downloads the service has served so far.
     [[nodiscard]] std::size_t downloads() {
         std::size_t count = 0;
-        for (const orvel::fake::RecordedRequest& request : service_.requests().all()) {
+        for (const orvel::fake::RecordedRequest& request : drive_.service().requests().all()) {
             if (request.path.starts_with(orvel::fake::signedDownloadPath)) ++count;
         }
         return count;
     }
 
 private:
-    [[nodiscard]] fs::path benchmarkFolder() const { return mountPoint_ / "Мой диск" / "Benchmark"; }
+    [[nodiscard]] fs::path benchmarkFolder() const { return drive_.personal() / "Benchmark"; }
 
-    void seed() {
-        orvel::fake::FakeDrive& drive = service_.drive();
+    void seed(orvel::fake::FakeDrive& drive) {
         const FakeItem folder = drive.addFolder("personal", "Benchmark");
         for (int i = 0; i < uncachedCatIterations; ++i) {
             largeFiles_.push_back(drive.addFile("personal", "large-" + std::to_string(i) + ".bin", largeContents(i),
@@ -216,32 +179,14 @@ private:
     }
 
     void makeLocalTree() {
-        localTree_ = work_ / "local";
+        localTree_ = drive_.work() / "local";
         fs::create_directory(localTree_);
         for (int i = 0; i < listedItems; ++i) std::ofstream(localTree_ / listedName(i)) << 'x';
     }
 
-    [[nodiscard]] orvel::KeychainTokenStorage tokenStorage() const {
-        return orvel::KeychainTokenStorage(keychainGroup_, std::string(orvel::keychainServiceName),
-                                           orvel::KeychainTokenStorage::defaultAccount);
-    }
-    [[nodiscard]] orvel::fp::DomainRegistry registry() const {
-        return orvel::fp::DomainRegistry(*orvel::appGroupContainer(appGroup_));
-    }
-
-    // First: the home's variables are set before any thread starts.
-    orvel::test::IsolatedHome home_;
-    orvel::fake::FakeDriveService service_;
-    orvel::test::TempFolder bundleFolder_;
-    orvel::test::TempFolder work_;
-    std::string appGroup_ = "group.bench.mount";
-    std::string keychainGroup_ = "bench.mount." + orvel::randomUUID();
-    orvel::fp::Domain domain_{std::string(orvel::domainIdentifier), "Orvel Drive"};
-    fs::path program_;
     std::vector<FakeItem> largeFiles_;
+    orvel::bench::SignedInDrive drive_;
     fs::path localTree_;
-    fs::path mountPoint_;
-    std::unique_ptr<orvel::test::MountProcess> mount_;
 };
 
 MountedSetup* setup = nullptr;

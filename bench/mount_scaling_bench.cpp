@@ -38,31 +38,20 @@
 #include <thread>
 #include <vector>
 
-#include "core/api/drive_api.h"
-#include "core/auth/memory_token_storage.h"
-#include "core/auth/token_manager.h"
+#include "bench/signed_in_drive.h"
 #include "core/index/index_store.h"
-#include "fileprovider/error_mapping.h"
-#include "fileprovider/extension_services.h"
-#include "fileprovider/file_provider_extension.h"
 #include "fileprovider/host/extension_client.h"
-#include "fileprovider/transfers.h"
-#include "platform/localization.h"
-#include "platform/preferences.h"
-#include "shared/status/shared_state.h"
-#include "shared/transport/curl_transport.h"
-#include "tests/fileprovider/host/mount/mount_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using orvel::bench::SignedInDrive;
 using orvel::fake::FakeDrive;
 using orvel::fake::FakeItem;
 
 constexpr int smallFiles = 1'000;
 constexpr int writeRounds = 3;
-constexpr std::size_t feedPage = 1'000;
 constexpr int treeFolders = 1'000;
 constexpr int treeEntries = 10'000;
 
@@ -115,133 +104,6 @@ void seedDrive(FakeDrive& drive, std::size_t items) {
         }
     }
 }
-
-// The fake service with a seeded drive, signed in and registered as the
-// mount tests do it; mounted on demand.
-class SignedInDrive {
-public:
-    explicit SignedInDrive(const std::function<void(FakeDrive&)>& seed) {
-        if (!orvel::test::insideTestSession()) {
-            throw std::runtime_error(
-                "run it inside scripts/test-session: the program reads its tokens from the keyring");
-        }
-        if (!fs::exists("/dev/fuse")) throw std::runtime_error("this machine has no /dev/fuse");
-        service_.auth().setAccessTokenLifetime(std::chrono::hours(24));
-        service_.drive().setPageSize(feedPage);
-        seed(service_.drive());
-        program_ = orvel::test::makeProgramBundle(bundleFolder_.path(), ORVEL_HOST_PROGRAM, ORVEL_RESOURCES_FOLDER,
-                                                  {
-                                                      {"OrvelBaseURL", service_.baseURL()},
-                                                      {"OrvelAppGroup", appGroup_},
-                                                      {"OrvelKeychainGroup", keychainGroup_},
-                                                  });
-        issued_ = service_.auth().issueTokens();
-        tokenStorage().save(orvel::Tokens{issued_.accessToken, issued_.refreshToken,
-                                          orvel::secondsSince1970(orvel::systemNow()) + 24 * 3600, issued_.clientId,
-                                          issued_.scope});
-        registry().add(domain_);
-        mountPoint_ = work_ / "Orvel Drive";
-        fs::create_directory(mountPoint_);
-    }
-
-    ~SignedInDrive() {
-        mount_.reset();
-        try {
-            tokenStorage().clear();
-        } catch (...) {
-            // The session's keyring goes with the session.
-        }
-    }
-    SignedInDrive(const SignedInDrive&) = delete;
-    SignedInDrive& operator=(const SignedInDrive&) = delete;
-
-    // Starts the mount; the seconds until it serves.
-    double mount() {
-        const auto start = Clock::now();
-        mount_ = std::make_unique<orvel::test::MountProcess>(program_, mountPoint_, work_ / "mount-errors.txt");
-        const std::string line = mount_->firstLine();
-        const double seconds = secondsSince(start);
-        if (nlohmann::json::parse(line, nullptr, false)["mounted"] != mountPoint_.string()) {
-            throw std::runtime_error("the mount did not start: " + line + mount_->errors());
-        }
-        return seconds;
-    }
-
-    [[nodiscard]] orvel::fake::FakeDriveService& service() { return service_; }
-    [[nodiscard]] const fs::path& work() const { return work_.path(); }
-    [[nodiscard]] fs::path personal() const { return mountPoint_ / "Мой диск"; }
-    // The live folder of the personal space's root named `name`.
-    [[nodiscard]] std::optional<FakeItem> serviceFolder(const std::string& name) {
-        for (const FakeItem& item : service_.drive().items()) {
-            if (item.name == name && !item.parentId && item.isFolder() && !item.isTrashed()) return item;
-        }
-        return std::nullopt;
-    }
-
-    // A drive API of this process, signed in to the same service.
-    [[nodiscard]] orvel::DriveAPI api() const {
-        auto storage = std::make_shared<orvel::MemoryTokenStorage>(
-            orvel::Tokens{issued_.accessToken, issued_.refreshToken,
-                          orvel::secondsSince1970(orvel::systemNow()) + 24 * 3600, issued_.clientId, issued_.scope});
-        auto transport = std::make_shared<orvel::CurlTransport>(orvel::userAgent("bench"));
-        const orvel::URL base = orvel::URL::parse(service_.baseURL()).value();
-        return orvel::DriveAPI(base, transport,
-                               std::make_shared<orvel::TokenManager>(storage, orvel::OAuthClient(transport, base)));
-    }
-
-    // The extension in this process over the same service, with an index and
-    // a domain folder of its own (as the system would start it).
-    [[nodiscard]] std::shared_ptr<orvel::FileProviderExtension> extension(
-        const std::shared_ptr<orvel::IndexStore>& store) {
-        const fs::path container = work_ / "direct";
-        auto registry = std::make_shared<orvel::fp::DomainRegistry>(container);
-        registry->add(domain_);
-        auto preferences = std::make_shared<orvel::Preferences>(*orvel::Preferences::suite(work_.path(), "direct"));
-        const orvel::SharedState status(*preferences);
-        const orvel::URL base = orvel::URL::parse(service_.baseURL()).value();
-        orvel::ExtensionServices services{
-            .domain = domain_,
-            .api = api(),
-            .store = store,
-            .transfers = std::make_shared<const orvel::Transfers>(
-                orvel::curl::Session(orvel::Transfers::sessionSettings("bench")), base),
-            .errors = orvel::ErrorMapping(status, orvel::LocalizationTable()),
-            .status = status,
-            .registry = registry,
-            .fallbackTemporaryFolder = work_ / "private" / "tmp",
-            .clock = orvel::systemNow,
-            .computerName = "Bench",
-            .conflictLabel = "conflict",
-            .timeZone = "UTC",
-            .supportsEviction = true,
-        };
-        keptPreferences_.push_back(preferences);
-        return std::make_shared<orvel::FileProviderExtension>(std::move(services));
-    }
-
-private:
-    [[nodiscard]] orvel::KeychainTokenStorage tokenStorage() const {
-        return orvel::KeychainTokenStorage(keychainGroup_, std::string(orvel::keychainServiceName),
-                                           orvel::KeychainTokenStorage::defaultAccount);
-    }
-    [[nodiscard]] orvel::fp::DomainRegistry registry() const {
-        return orvel::fp::DomainRegistry(*orvel::appGroupContainer(appGroup_));
-    }
-
-    // First: the home's variables are set before any thread starts.
-    orvel::test::IsolatedHome home_;
-    orvel::fake::FakeDriveService service_;
-    orvel::test::TempFolder bundleFolder_;
-    orvel::test::TempFolder work_;
-    std::string appGroup_ = "group.bench.scaling";
-    std::string keychainGroup_ = "bench.scaling." + orvel::randomUUID();
-    orvel::fp::Domain domain_{std::string(orvel::domainIdentifier), "Orvel Drive"};
-    orvel::fake::IssuedTokens issued_;
-    fs::path program_;
-    fs::path mountPoint_;
-    std::vector<std::shared_ptr<orvel::Preferences>> keptPreferences_;
-    std::unique_ptr<orvel::test::MountProcess> mount_;
-};
 
 std::string smallName(int index) { return formatted("f%04d.txt", index); }
 std::string smallContents(int index) { return "small file " + std::to_string(index) + "\n"; }

@@ -6,22 +6,10 @@
 
 #include "common/concurrency/cancellation.h"
 #include "common/concurrency/signal_free_thread.h"
+#include "common/time/save_pause.h"
 
 namespace orvel {
 namespace {
-
-// The pause after a save, relative to its cost: saves take at most a tenth of
-// the time. A first catch-up of a large drive brings hundreds of pages, a
-// burst of uploads one change per file; writing the whole, growing file after
-// each would write gigabytes.
-constexpr int pauseToSaveRatio = 9;
-// And never more than one save a second, however small the index.
-constexpr std::chrono::seconds shortestPause{1};
-
-WaitClock::TimePoint pauseEnd(WaitClock::TimePoint saveStart, WaitClock::TimePoint saveEnd) {
-    const auto took = saveEnd - saveStart;
-    return saveEnd + std::max<std::chrono::steady_clock::duration>(shortestPause, pauseToSaveRatio * took);
-}
 
 // Half again the size, so that growing a large index takes few copies.
 std::size_t roomFor(const ItemIndex& index, std::size_t added) {
@@ -222,7 +210,10 @@ void IndexStore::saveLatest() noexcept {
     }
     const WaitClock::TimePoint end = clock_->now();
     std::lock_guard lock(mutex_);
-    nextSaveAt_ = pauseEnd(start, end);
+    // A first catch-up of a large drive brings hundreds of pages, a burst of
+    // uploads one change per file: writing the whole, growing file after each
+    // would write gigabytes.
+    nextSaveAt_ = nextSaveAfter(start, end);
 }
 
 void IndexStore::saveWhenDue(std::stop_token stop) {

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "common/time/save_pause.h"
 #include "platform/fileprovider/domain_lock.h"
 #include "platform/fileprovider/domain_state.h"
 
@@ -12,8 +13,8 @@ TableSaver::TableSaver(const MountedDrive& drive, const fp::DomainManager& manag
     : drive_(drive), manager_(manager), tableFile_(std::move(tableFile)), anchor_(std::move(anchor)),
       reached_(std::move(reached)), flushIndex_(std::move(flushIndex)) {}
 
-bool TableSaver::saveIfDue(SavePacing::TimePoint now) {
-    if (!pacing_.isDue(now)) return savedGeneration_ == drive_.generation() && savedAnchor_ == reached_();
+bool TableSaver::saveIfDue(std::chrono::steady_clock::time_point now) {
+    if (nextSave_ && now < *nextSave_) return savedGeneration_ == drive_.generation() && savedAnchor_ == reached_();
     return saveIfMoved();
 }
 
@@ -26,7 +27,7 @@ bool TableSaver::saveIfMoved() {
     } catch (const std::exception&) {
         saved = false;
     }
-    pacing_.wrote(started, std::chrono::steady_clock::now());
+    nextSave_ = nextSaveAfter(started, std::chrono::steady_clock::now());
     return saved;
 }
 

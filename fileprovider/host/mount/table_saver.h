@@ -1,12 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 
 #include "fileprovider/host/mount/mounted_drive.h"
-#include "fileprovider/host/mount/save_pacing.h"
 #include "fileprovider/host/stored_anchor.h"
 #include "platform/fileprovider/domain_manager.h"
 
@@ -18,7 +18,7 @@ namespace orvel::host {
 // in between leaves an older anchor beside a newer table and index, whose
 // changes are then asked for again and taken once more, never a newer anchor
 // beside a table or an index that lacks its changes. Stores are paced by
-// their cost (see SavePacing). Nothing is stored once the domain is no
+// their cost (see nextSaveAfter). Nothing is stored once the domain is no
 // longer registered (its files were removed with it). Not thread-safe: one
 // thread stores.
 class TableSaver {
@@ -35,7 +35,7 @@ public:
     // Stores when the table or the anchor moved since the last store and the
     // pacing allows. A failure is kept for the next call: returns whether all
     // is stored.
-    bool saveIfDue(SavePacing::TimePoint now);
+    bool saveIfDue(std::chrono::steady_clock::time_point now);
     // Stores now when anything moved (at the end, whatever the pacing).
     bool saveIfMoved();
     // Stores now. Throws fp::Error.
@@ -48,7 +48,7 @@ private:
     StoredAnchor anchor_;
     ReachedAnchor reached_;
     FlushIndex flushIndex_;
-    SavePacing pacing_;
+    std::optional<std::chrono::steady_clock::time_point> nextSave_;
     std::optional<std::uint64_t> savedGeneration_;
     std::optional<fp::SyncAnchorData> savedAnchor_;
 };

@@ -126,6 +126,9 @@ private:
 class MountTest : public HostProgramTest {
 protected:
     std::filesystem::path mountPoint;
+    // The two space folders under it.
+    std::filesystem::path personal;
+    std::filesystem::path shared;
     std::unique_ptr<MountProcess> mount;
     fake::FakeItem plan;
 
@@ -135,6 +138,8 @@ protected:
         if (!std::filesystem::exists("/dev/fuse")) GTEST_SKIP() << "this machine has no /dev/fuse";
         plan = service.drive().addFile("shared", "plan.txt", "Q3\n", std::nullopt, "text/plain");
         mountPoint = work / "Orvel Drive";
+        personal = mountPoint / "Мой диск";
+        shared = mountPoint / "Общий диск компании";
         std::filesystem::create_directory(mountPoint);
         startMount();
     }

@@ -42,14 +42,6 @@ std::vector<NameCase> nameCases() {
 
 class MountNamesTest : public MountTest {
 protected:
-    std::filesystem::path personal;
-
-    void SetUp() override {
-        MountTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        personal = mountPoint / "Мой диск";
-    }
-
     // The names of the live items in the personal space's root.
     [[nodiscard]] std::vector<std::string> serviceNames() {
         std::vector<std::string> names;

@@ -9,14 +9,6 @@ namespace {
 // The mount stopped without warning, and started again.
 class MountRecoveryTest : public MountTest {
 protected:
-    std::filesystem::path personal;
-
-    void SetUp() override {
-        MountTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        personal = mountPoint / "Мой диск";
-    }
-
     // Whether the dirty folder holds no edit: the mount has nothing left to send.
     [[nodiscard]] bool nothingLeftToSend() const {
         for (const std::string& name : entries(manager().folder().dirtyFolder())) {

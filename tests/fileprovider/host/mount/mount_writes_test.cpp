@@ -33,16 +33,6 @@ void writeHeldOpen(const std::filesystem::path& file, int flags, const std::stri
 
 class MountWritesTest : public MountTest {
 protected:
-    std::filesystem::path personal;
-    std::filesystem::path shared;
-
-    void SetUp() override {
-        MountTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        personal = mountPoint / "Мой диск";
-        shared = mountPoint / "Общий диск компании";
-    }
-
     [[nodiscard]] std::filesystem::path documentsFolder() const { return personal / "Документы"; }
 
     [[nodiscard]] bool serviceHolds(const std::string& id, const std::string& bytes,
