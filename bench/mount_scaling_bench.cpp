@@ -293,7 +293,8 @@ void BM_FirstFind(benchmark::State& state) {
                 seeded.addFile("personal", "Entry " + std::to_string(entry) + ".txt", "x", made.id, "text/plain");
             }
         }
-        seedDrive(seeded, items - treeEntries - 1);
+        // The rest of the drive beside the tree.
+        if (items > treeEntries + 1) seedDrive(seeded, items - treeEntries - 1);
     });
     drive.mount();
     double seconds = 0;

@@ -116,6 +116,9 @@ void FakeDrive::deletePermanently(const std::string& id) {
         const Entry& entry = entries_.at(member);
         feed_.drop(entry.item.space, entry.changedAt);
         feed_.add(entry.item.space, {.at = ++sequence_, .id = member, .removed = true});
+        if (const auto siblings = children_.find(entry.item.parentId); siblings != children_.end()) {
+            siblings->second.erase(member);
+        }
         entries_.erase(member);
         std::erase(creationOrder_, member);
     }
@@ -201,9 +204,10 @@ Listing FakeDrive::list(const std::string& space, const std::optional<std::strin
         }
         listing.folder = found->second.item;
     }
-    for (const auto& [id, entry] : entries_) {
-        if (entry.item.space == space && entry.item.parentId == parentId && !entry.item.isTrashed()) {
-            listing.items.push_back(entry.item);
+    if (const auto children = children_.find(parentId); children != children_.end()) {
+        for (const std::string& id : children->second) {
+            const FakeItem& item = entries_.at(id).item;
+            if (item.space == space && !item.isTrashed()) listing.items.push_back(item);
         }
     }
     std::sort(listing.items.begin(), listing.items.end(), listedBefore);
@@ -306,7 +310,11 @@ FakeItem FakeDrive::update(const std::string& id, const std::optional<std::strin
     }
     if (!name && !parentId) throw DriveFailure::badRequest("nothing to change");
     if (name) entry.item.name = *name;
-    if (parentId) entry.item.parentId = *parentId;
+    if (parentId) {
+        children_[entry.item.parentId].erase(id);
+        entry.item.parentId = *parentId;
+        children_[entry.item.parentId].insert(id);
+    }
     entry.item.version += 1;
     touch(entry);
     return entry.item;
@@ -402,6 +410,7 @@ FakeItem FakeDrive::store(FakeItem item, std::string bytes) {
     entry.changedAt = ++sequence_;
     feed_.add(entry.item.space, {.at = entry.changedAt, .id = id});
     creationOrder_.push_back(id);
+    children_[entry.item.parentId].insert(id);
     return entry.item;
 }
 
@@ -415,9 +424,9 @@ void FakeDrive::touch(Entry& entry) {
 std::vector<std::string> FakeDrive::subtree(const std::string& id) const {
     std::vector<std::string> members{id};
     for (std::size_t next = 0; next < members.size(); ++next) {
-        for (const auto& [childID, entry] : entries_) {
-            if (entry.item.parentId == members[next]) members.push_back(childID);
-        }
+        const auto children = children_.find(members[next]);
+        if (children == children_.end()) continue;
+        members.insert(members.end(), children->second.begin(), children->second.end());
     }
     return members;
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -137,6 +138,9 @@ private:
     const ServiceClock& clock_;
     mutable std::mutex mutex_;
     std::map<std::string, Entry> entries_;
+    // Each folder's (none: a space root's) children, live or trashed, so a
+    // listing costs the folder and not the drive.
+    std::map<std::optional<std::string>, std::set<std::string>> children_;
     std::vector<std::string> creationOrder_;
     std::map<std::string, PendingUpload> pendingUploads_;
     std::map<std::string, PendingContent> pendingContents_;

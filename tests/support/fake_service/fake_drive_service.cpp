@@ -83,6 +83,11 @@ FakeDriveService::~FakeDriveService() {
 }
 
 void FakeDriveService::handle(const httplib::Request& request, httplib::Response& response) {
+    // The server library would compress every answer at its slowest brotli
+    // setting for a client that accepts it, and that alone would set the pace
+    // of every benchmark; a real service's compression is its own business.
+    // The request is the server's own object, handed on as const.
+    const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
     RecordedRequest entry = recorded(request);
     const std::string path = entry.path;
     requests_.record(std::move(entry));
