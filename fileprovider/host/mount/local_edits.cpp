@@ -219,8 +219,8 @@ void LocalEdits::recover() {
     }
     // New files of a table stored meanwhile whose edits did not survive.
     std::vector<fp::ItemIdentifier> orphans;
-    for (const auto& [identifier, path] : table_.pathMap()) {
-        if (isLocalIdentifier(identifier) && !of(identifier)) orphans.push_back(identifier);
+    for (fp::ItemIdentifier& identifier : table_.identifiersStartingWith(newItemPrefix)) {
+        if (!of(identifier)) orphans.push_back(std::move(identifier));
     }
     if (!shown.empty() || !orphans.empty()) table_.apply(shown, orphans);
 }

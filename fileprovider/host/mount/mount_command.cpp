@@ -152,7 +152,8 @@ void runMount(fp::ReplicatedExtension& extension, const fp::DomainManager& manag
     TableSaver saver(
         drive, manager, tableFile, storedAnchor, [&] { return watcher ? watcher->anchor() : start.anchor; },
         options.flushIndex);
-    saver.save();
+    // Stored by the upkeep a second after serving begins: the mount serves
+    // without waiting for a whole large table to be written.
     // Edits an earlier run left unsent go first.
     drive.startWriting(MountedDrive::Writing{
         .calls =

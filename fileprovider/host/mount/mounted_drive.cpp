@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <set>
+#include <unordered_set>
 
 #include "common/files/remove_quietly.h"
 #include "common/time/clock.h"
@@ -99,6 +100,11 @@ ReplicaTable MountedDrive::table() const {
     return table_;
 }
 
+MountedDrive::StoredForm MountedDrive::storedForm() const {
+    std::lock_guard lock(mutex_);
+    return StoredForm{table_.text(), table_.pathMap(), table_.generation()};
+}
+
 std::optional<ReplicaEntry> MountedDrive::entry(std::string_view identifier) const {
     std::lock_guard lock(mutex_);
     const ReplicaEntry* found = table_.find(identifier);
@@ -137,16 +143,12 @@ void MountedDrive::noteLocalChange(const fp::ItemIdentifier& identifier) {
     std::erase_if(localChanges_, [needed](const auto& change) { return change.second <= needed; });
 }
 
-void MountedDrive::applyReported(const std::vector<ReplicaEntry>& updated,
-                                 const std::vector<fp::ItemIdentifier>& deleted, std::uint64_t since,
-                                 std::vector<fp::ItemIdentifier>& gone) {
-    std::vector<ReplicaEntry> kept;
-    for (const ReplicaEntry& reported : updated) {
+void MountedDrive::applyReported(std::vector<ReplicaEntry> updated, const std::vector<fp::ItemIdentifier>& deleted,
+                                 std::uint64_t since, std::vector<fp::ItemIdentifier>& gone) {
+    std::erase_if(updated, [&](const ReplicaEntry& reported) {
         const ReplicaEntry* known = table_.find(reported.identifier);
-        if (known && isOlder(reported, *known)) continue;
-        if (changedHereSince(reported.identifier, since)) continue;
-        kept.push_back(reported);
-    }
+        return (known && isOlder(reported, *known)) || changedHereSince(reported.identifier, since);
+    });
     // An item with an edit not yet sent stays: the edit goes out first (and
     // re-creates the item when the service no longer has it). New files are
     // in no report of the service at all.
@@ -156,7 +158,7 @@ void MountedDrive::applyReported(const std::vector<ReplicaEntry>& updated,
         if (edits_ && edits_->of(identifier)) continue;
         dropped.push_back(identifier);
     }
-    table_.apply(kept, dropped, &gone);
+    table_.apply(std::move(updated), dropped, &gone);
 }
 
 void MountedDrive::forgetContents(const std::vector<fp::ItemIdentifier>& gone) noexcept {
@@ -180,45 +182,48 @@ ServiceRead::~ServiceRead() {
     drive_.openReads_.erase(drive_.openReads_.find(start_));
 }
 
-void ServiceRead::apply(const std::vector<ReplicaEntry>& updated, const std::vector<fp::ItemIdentifier>& deleted) {
+void ServiceRead::apply(std::vector<ReplicaEntry> updated, const std::vector<fp::ItemIdentifier>& deleted) {
     std::vector<fp::ItemIdentifier> gone;
     {
         std::lock_guard lock(drive_.mutex_);
-        drive_.applyReported(updated, deleted, start_, gone);
+        drive_.applyReported(std::move(updated), deleted, start_, gone);
     }
     drive_.forgetContents(gone);
 }
 
-void ServiceRead::applyLocked(const std::vector<ReplicaEntry>& updated, std::vector<fp::ItemIdentifier>& gone) {
-    drive_.applyReported(updated, {}, start_, gone);
+void ServiceRead::applyLocked(std::vector<ReplicaEntry> updated, std::vector<fp::ItemIdentifier>& gone) {
+    drive_.applyReported(std::move(updated), {}, start_, gone);
 }
 
-void ServiceRead::applyListing(const fp::ItemIdentifier& folder, const std::vector<ReplicaEntry>& items) {
+void ServiceRead::applyListing(const fp::ItemIdentifier& folder, std::vector<ReplicaEntry> items) {
     std::vector<fp::ItemIdentifier> gone;
     {
         std::lock_guard lock(drive_.mutex_);
-        std::set<std::string_view> listed;
-        for (const ReplicaEntry& item : items) listed.insert(item.identifier);
         std::vector<fp::ItemIdentifier> left;
-        for (const ReplicaEntry* child : drive_.table_.children(folder)) {
-            if (!listed.contains(child->identifier)) left.push_back(child->identifier);
+        if (drive_.table_.hasChildren(folder)) {
+            std::set<std::string_view> listed;
+            for (const ReplicaEntry& item : items) listed.insert(item.identifier);
+            for (const ReplicaEntry* child : drive_.table_.children(folder)) {
+                if (!listed.contains(child->identifier)) left.push_back(child->identifier);
+            }
         }
-        drive_.applyReported(items, left, start_, gone);
+        drive_.applyReported(std::move(items), left, start_, gone);
     }
     drive_.forgetContents(gone);
 }
 
-void ServiceRead::applyWhole(const std::vector<ReplicaEntry>& items) {
+void ServiceRead::applyWhole(std::vector<ReplicaEntry> items) {
     std::vector<fp::ItemIdentifier> gone;
     {
         std::lock_guard lock(drive_.mutex_);
-        std::set<std::string_view> reported;
-        for (const ReplicaEntry& item : items) reported.insert(item.identifier);
-        std::vector<fp::ItemIdentifier> left;
-        for (const auto& [identifier, path] : drive_.table_.pathMap()) {
-            if (!reported.contains(identifier)) left.push_back(identifier);
+        std::vector<fp::ItemIdentifier> left = drive_.table_.identifiers();
+        if (!left.empty()) {
+            std::unordered_set<std::string_view> reported;
+            reported.reserve(items.size());
+            for (const ReplicaEntry& item : items) reported.insert(item.identifier);
+            std::erase_if(left, [&](const fp::ItemIdentifier& identifier) { return reported.contains(identifier); });
         }
-        drive_.applyReported(items, left, start_, gone);
+        drive_.applyReported(std::move(items), left, start_, gone);
     }
     drive_.forgetContents(gone);
 }

@@ -79,8 +79,16 @@ public:
     // service yet: no listing of the service holds it, so none may drop it.
     [[nodiscard]] static bool isLocalIdentifier(std::string_view identifier);
 
-    // A copy of the table as it is now (to store it).
+    // A copy of the table as it is now.
     [[nodiscard]] ReplicaTable table() const;
+    // The table as it is stored and its path map, taken at one moment
+    // without copying the table.
+    struct StoredForm {
+        std::string text;
+        fp::PathMap paths;
+        std::uint64_t generation = 0;
+    };
+    [[nodiscard]] StoredForm storedForm() const;
     // Moves on with every change of the table (see ReplicaTable::generation).
     [[nodiscard]] std::uint64_t generation() const;
 
@@ -137,7 +145,7 @@ private:
     // Takes reported items in, leaving out what a change made here after
     // `since` (a ServiceRead's start) made stale. Requires the lock; the
     // items dropped from the table are added to `gone`.
-    void applyReported(const std::vector<ReplicaEntry>& updated, const std::vector<fp::ItemIdentifier>& deleted,
+    void applyReported(std::vector<ReplicaEntry> updated, const std::vector<fp::ItemIdentifier>& deleted,
                        std::uint64_t since, std::vector<fp::ItemIdentifier>& gone);
     [[nodiscard]] bool changedHereSince(std::string_view identifier, std::uint64_t since) const;
     // A change of the namespace made here. Requires the lock.
@@ -207,13 +215,13 @@ public:
     ServiceRead(const ServiceRead&) = delete;
     ServiceRead& operator=(const ServiceRead&) = delete;
 
-    void apply(const std::vector<ReplicaEntry>& updated, const std::vector<fp::ItemIdentifier>& deleted);
+    void apply(std::vector<ReplicaEntry> updated, const std::vector<fp::ItemIdentifier>& deleted);
     // A folder's listing: its children the listing leaves out are gone.
-    void applyListing(const fp::ItemIdentifier& folder, const std::vector<ReplicaEntry>& items);
+    void applyListing(const fp::ItemIdentifier& folder, std::vector<ReplicaEntry> items);
     // The whole working set: every item it leaves out is gone.
-    void applyWhole(const std::vector<ReplicaEntry>& items);
+    void applyWhole(std::vector<ReplicaEntry> items);
     // Requires the drive's lock (for a read made while holding it).
-    void applyLocked(const std::vector<ReplicaEntry>& updated, std::vector<fp::ItemIdentifier>& gone);
+    void applyLocked(std::vector<ReplicaEntry> updated, std::vector<fp::ItemIdentifier>& gone);
 
 private:
     MountedDrive& drive_;

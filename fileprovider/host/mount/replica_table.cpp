@@ -75,7 +75,7 @@ ReplicaTable::ReplicaTable() {
     entries_.emplace(root.identifier, std::move(root));
 }
 
-bool ReplicaTable::apply(const std::vector<ReplicaEntry>& updated, const std::vector<fp::ItemIdentifier>& deleted,
+bool ReplicaTable::apply(std::vector<ReplicaEntry> updated, const std::vector<fp::ItemIdentifier>& deleted,
                          std::vector<fp::ItemIdentifier>* gone) {
     bool changed = false;
     for (const fp::ItemIdentifier& identifier : deleted) {
@@ -87,28 +87,29 @@ bool ReplicaTable::apply(const std::vector<ReplicaEntry>& updated, const std::ve
     // Only the children that arrive, move or are renamed need a local name:
     // the others keep theirs.
     std::map<fp::ItemIdentifier, std::vector<fp::ItemIdentifier>, std::less<>> unnamed;
-    for (const ReplicaEntry& reported : updated) {
+    for (ReplicaEntry& reported : updated) {
         if (isRoot(reported.identifier)) continue;
         const auto known = entries_.find(reported.identifier);
+        fp::ItemIdentifier parent = reported.parent;
+        fp::ItemIdentifier identifier = reported.identifier;
         if (known == entries_.end()) {
             // A new item may come with the name it had (a stored table).
-            entries_.emplace(reported.identifier, reported);
+            entries_.emplace(identifier, std::move(reported));
         } else {
-            ReplicaEntry entry = reported;
             // The name it had stays its own while it can (see assignLocalNames).
-            entry.localName = known->second.localName;
+            reported.localName = known->second.localName;
             // A listing mostly repeats what is known: that changes nothing.
-            if (entry == known->second) continue;
-            const bool placed = known->second.parent == entry.parent && known->second.name == entry.name;
+            if (reported == known->second) continue;
+            const bool placed = known->second.parent == reported.parent && known->second.name == reported.name;
             if (placed) {
-                known->second = std::move(entry);
+                known->second = std::move(reported);
                 changed = true;
                 continue;
             }
-            detach(reported.identifier);
-            known->second = std::move(entry);
+            detach(identifier);
+            known->second = std::move(reported);
         }
-        unnamed[reported.parent].push_back(reported.identifier);
+        unnamed[std::move(parent)].push_back(std::move(identifier));
         changed = true;
     }
     for (const auto& [folder, children] : unnamed) place(folder, children);
@@ -227,24 +228,57 @@ std::optional<std::filesystem::path> ReplicaTable::pathOf(std::string_view ident
 }
 
 fp::PathMap ReplicaTable::pathMap() const {
+    // Down from the root, each path made from its folder's: a walk over the
+    // items, not a climb to the root from each.
     fp::PathMap map;
-    for (const auto& [identifier, entry] : entries_) {
-        if (isRoot(identifier)) continue;
-        if (std::optional<std::filesystem::path> path = pathOf(identifier)) map.emplace(identifier, std::move(*path));
+    std::vector<std::pair<const fp::ItemIdentifier*, std::filesystem::path>> folders{
+        {&entries_.find(fp::rootContainer)->first, {}}};
+    while (!folders.empty()) {
+        auto [folder, path] = std::move(folders.back());
+        folders.pop_back();
+        const auto children = childrenOf_.find(*folder);
+        if (children == childrenOf_.end()) continue;
+        for (const auto& [localName, identifier] : children->second) {
+            std::filesystem::path childPath = path / localName;
+            if (childrenOf_.contains(identifier)) folders.emplace_back(&identifier, childPath);
+            map.emplace(identifier, std::move(childPath));
+        }
     }
     return map;
 }
 
-void ReplicaTable::save(const std::filesystem::path& file) const {
+std::vector<fp::ItemIdentifier> ReplicaTable::identifiers() const {
+    std::vector<fp::ItemIdentifier> found;
+    found.reserve(entries_.size());
+    for (const auto& [identifier, entry] : entries_) {
+        if (!isRoot(identifier)) found.push_back(identifier);
+    }
+    return found;
+}
+
+std::vector<fp::ItemIdentifier> ReplicaTable::identifiersStartingWith(std::string_view prefix) const {
+    std::vector<fp::ItemIdentifier> found;
+    for (auto entry = entries_.lower_bound(prefix); entry != entries_.end() && entry->first.starts_with(prefix);
+         ++entry) {
+        found.push_back(entry->first);
+    }
+    return found;
+}
+
+std::string ReplicaTable::text() const {
     json::Writer writer;
     writer.beginObject().key("items").beginArray();
     for (const auto& [identifier, entry] : entries_) {
         if (!isRoot(identifier)) writeEntry(writer, entry);
     }
     writer.endArray().endObject();
+    return writer.take();
+}
+
+void ReplicaTable::write(const std::filesystem::path& file, std::string_view text) {
     try {
         createPrivateFolders(file.parent_path());
-        replaceFileAtomically(file, writer.text(), 0600);
+        replaceFileAtomically(file, text, 0600);
     } catch (const std::system_error& failure) {
         throw fp::fileError(failure, fp::FileAccess::writing);
     }
@@ -268,7 +302,7 @@ ReplicaTable ReplicaTable::load(const std::filesystem::path& file) {
     } catch (const json::DecodeError&) {
         return table;
     }
-    table.apply(entries);
+    table.apply(std::move(entries));
     return table;
 }
 

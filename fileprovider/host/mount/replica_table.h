@@ -49,7 +49,7 @@ public:
     // keep theirs, so the cost follows the items given, not the folders.
     // Answers whether anything changed; the items dropped (the deleted ones
     // and what was below them) are added to `gone` when given.
-    bool apply(const std::vector<ReplicaEntry>& updated, const std::vector<fp::ItemIdentifier>& deleted = {},
+    bool apply(std::vector<ReplicaEntry> updated, const std::vector<fp::ItemIdentifier>& deleted = {},
                std::vector<fp::ItemIdentifier>* gone = nullptr);
     // `reported` takes the place of `replaced` (a new file's local entry,
     // once the service has created the file) and keeps the local name it was
@@ -71,10 +71,18 @@ public:
     [[nodiscard]] std::optional<std::filesystem::path> pathOf(std::string_view identifier) const;
     // Every item with a path, for userVisibleURL (the root is left out).
     [[nodiscard]] fp::PathMap pathMap() const;
+    // Every item but the root.
+    [[nodiscard]] std::vector<fp::ItemIdentifier> identifiers() const;
+    // The items whose identifiers begin with `prefix`.
+    [[nodiscard]] std::vector<fp::ItemIdentifier> identifiersStartingWith(std::string_view prefix) const;
     [[nodiscard]] std::size_t size() const noexcept { return entries_.size(); }
 
     // Replaces `file` atomically (0600; missing folders 0700). Throws fp::Error.
-    void save(const std::filesystem::path& file) const;
+    void save(const std::filesystem::path& file) const { write(file, text()); }
+    // What `save` writes, and the writing of it: taken apart so the text can
+    // be made while the table is held and written after.
+    [[nodiscard]] std::string text() const;
+    static void write(const std::filesystem::path& file, std::string_view text);
     // The table in `file`; an empty one when the file is missing or cannot
     // be decoded (it is filled again by enumerating). Read failures throw fp::Error.
     [[nodiscard]] static ReplicaTable load(const std::filesystem::path& file);

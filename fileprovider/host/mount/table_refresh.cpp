@@ -12,16 +12,16 @@ void applyWorkingSetChanges(ServiceRead& read, const std::vector<Change>& change
             deleted.push_back(change.deleted);
         }
     }
-    if (whole) return read.applyWhole(updated);
+    if (whole) return read.applyWhole(std::move(updated));
     if (updated.empty() && deleted.empty()) return;
-    read.apply(updated, deleted);
+    read.apply(std::move(updated), deleted);
 }
 
 void applyFolderListing(ServiceRead& read, const fp::ItemIdentifier& folder, const fp::ItemList& items) {
     std::vector<ReplicaEntry> listed;
     listed.reserve(items.size());
     for (const std::shared_ptr<const fp::Item>& item : items) listed.push_back(replicaEntryOf(*item));
-    read.applyListing(folder, listed);
+    read.applyListing(folder, std::move(listed));
 }
 
 }  // namespace orvel::host

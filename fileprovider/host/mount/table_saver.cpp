@@ -33,22 +33,21 @@ bool TableSaver::saveIfMoved() {
 
 void TableSaver::save() {
     const std::optional<fp::SyncAnchorData> anchor = reached_();
-    const std::uint64_t generation = drive_.generation();
-    const ReplicaTable table = drive_.table();
+    const MountedDrive::StoredForm table = drive_.storedForm();
+    const bool anchorMoved = anchor && anchor != savedAnchor_;
+    // The index holds every change up to the anchor before the anchor is stored.
+    if (anchorMoved && flushIndex_) flushIndex_();
     {
         // Under the domain's lock, so that a removal of the domain cannot
         // come between the look at its state and the writes.
         const fp::DomainLock lock(manager_.folder().lockFile());
         const std::optional<fp::DomainState> state = fp::readDomainState(manager_.folder().stateFile());
         if (!state || !state->registered) return;
-        table.save(tableFile_);
-        manager_.writePathMap(table.pathMap());
-        if (anchor && anchor != savedAnchor_) {
-            if (flushIndex_) flushIndex_();
-            anchor_.save(*anchor);
-        }
+        ReplicaTable::write(tableFile_, table.text);
+        manager_.writePathMap(table.paths);
+        if (anchorMoved) anchor_.save(*anchor);
     }
-    savedGeneration_ = generation;
+    savedGeneration_ = table.generation;
     savedAnchor_ = anchor;
 }
 
