@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "common/concurrency/cancellation.h"
+#include "common/files/remove_quietly.h"
 #include "common/time/clock.h"
 #include "core/api/drive_api.h"
 #include "core/auth/memory_token_storage.h"
@@ -470,7 +471,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printSlowCatchUpSummary();
-    std::error_code ignored;
-    std::filesystem::remove_all(benchFolder(), ignored);
+    orvel::removeAllQuietly(benchFolder());
     return 0;
 }

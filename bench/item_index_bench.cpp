@@ -20,6 +20,7 @@
 #include <random>
 #include <string>
 
+#include "common/files/remove_quietly.h"
 #include "core/index/item_index.h"
 #include "core/recents/recents.h"
 
@@ -312,7 +313,6 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(benchFolder(), ignored);
+    orvel::removeAllQuietly(benchFolder());
     return 0;
 }

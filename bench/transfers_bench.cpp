@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "common/files/remove_quietly.h"
 #include "common/http/url.h"
 #include "fileprovider/transfers.h"
 #include "platform/fileprovider/progress.h"
@@ -303,7 +304,6 @@ int main(int argc, char** argv) {
     static_cast<void>(sourceFile());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::error_code ignored;
-    fs::remove_all(benchFolder(), ignored);
+    orvel::removeAllQuietly(benchFolder());
     return 0;
 }

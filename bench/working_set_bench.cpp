@@ -21,6 +21,7 @@
 #include <random>
 #include <string>
 
+#include "common/files/remove_quietly.h"
 #include "core/api/drive_api.h"
 #include "core/auth/memory_token_storage.h"
 #include "core/auth/token_manager.h"
@@ -188,7 +189,6 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(benchFolder(), ignored);
+    orvel::removeAllQuietly(benchFolder());
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "Orvel_Drive/model/model_worker.h"
+#include "common/files/remove_quietly.h"
 
 #include <system_error>
 
@@ -178,8 +179,7 @@ std::optional<std::filesystem::path> ModelWorker::removeAccountLocally() const {
         } catch (const std::exception&) {
         }
     }
-    std::error_code ignored;
-    std::filesystem::remove(deps_.indexFile, ignored);
+    removeQuietly(deps_.indexFile);
     deps_.shared.reset();
     deps_.shared.setEmail(std::nullopt);
     return preserved;

@@ -9,4 +9,9 @@ void removeQuietly(const std::filesystem::path& path) noexcept {
     std::filesystem::remove(path, ignored);
 }
 
+void removeAllQuietly(const std::filesystem::path& path) noexcept {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
 }  // namespace orvel

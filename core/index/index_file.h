@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/files/remove_quietly.h"
 #include "core/index/item_index.h"
 
 namespace orvel {
@@ -25,10 +26,7 @@ public:
     // Replaces the file with `index`, creating its folder. Throws std::system_error.
     virtual void write(const ItemIndex& index) const { index.save(path_); }
     // Deletes the file; a missing file or a failure to delete is ignored.
-    virtual void remove() const noexcept {
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
-    }
+    virtual void remove() const noexcept { removeQuietly(path_); }
 
 private:
     std::filesystem::path path_;

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "common/json/json_writer.h"
+#include "common/time/file_time.h"
 #include "fileprovider/host/fetched_file.h"
 #include "fileprovider/host/item_json.h"
 #include "platform/fileprovider/file_error.h"
@@ -37,8 +38,7 @@ LocalFile localFile(const std::filesystem::path& path) {
     return LocalFile{
         .path = std::move(resolved),
         .size = static_cast<std::int64_t>(status.st_size),
-        .modified = Date(std::chrono::duration<double>(static_cast<double>(status.st_mtim.tv_sec) +
-                                                       static_cast<double>(status.st_mtim.tv_nsec) / 1e9)),
+        .modified = dateOf(status.st_mtim),
     };
 }
 

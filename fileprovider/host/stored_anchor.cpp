@@ -2,27 +2,21 @@
 
 #include <system_error>
 
-#include "common/files/atomic_file.h"
 #include "common/files/private_folder.h"
 #include "platform/fileprovider/file_error.h"
+#include "platform/fileprovider/state_file.h"
 
 namespace orvel::host {
 
-std::optional<fp::SyncAnchorData> StoredAnchor::load() const {
-    try {
-        return readPrivateFileIfPresent(file_);
-    } catch (const std::system_error& failure) {
-        throw fp::describedFileError(failure, fp::FileAccess::reading);
-    }
-}
+std::optional<fp::SyncAnchorData> StoredAnchor::load() const { return fp::readStateFile(file_); }
 
 void StoredAnchor::save(const fp::SyncAnchorData& anchor) const {
     try {
         createPrivateFolders(file_.parent_path());
-        replaceFileAtomically(file_, anchor, 0600);
     } catch (const std::system_error& failure) {
         throw fp::fileError(failure, fp::FileAccess::writing);
     }
+    fp::writeStateFile(file_, anchor);
 }
 
 }  // namespace orvel::host

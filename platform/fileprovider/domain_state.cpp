@@ -6,6 +6,7 @@
 #include "common/json/json_reader.h"
 #include "common/json/json_writer.h"
 #include "platform/fileprovider/file_error.h"
+#include "platform/fileprovider/state_file.h"
 
 namespace orvel::fp {
 namespace {
@@ -79,25 +80,10 @@ std::optional<DomainState> decodeDomainState(std::string_view text) {
     }
 }
 
-std::optional<DomainState> readDomainState(const std::filesystem::path& file) {
-    std::optional<std::string> text;
-    try {
-        text = readPrivateFileIfPresent(file);
-    } catch (const std::system_error& failure) {
-        // A domain folder that is gone, or a file in its place, has no state.
-        if (failure.code() == std::errc::not_a_directory) return std::nullopt;
-        throw fileError(failure, FileAccess::reading);
-    }
-    if (!text) return std::nullopt;
-    return decodeDomainState(*text);
-}
+std::optional<DomainState> readDomainState(const std::filesystem::path& file) { return readStateFile(file, decode); }
 
 void writeDomainState(const std::filesystem::path& file, const DomainState& state) {
-    try {
-        replaceFileAtomically(file, encodeDomainState(state), 0600);
-    } catch (const std::system_error& failure) {
-        throw fileError(failure, FileAccess::writing);
-    }
+    writeStateFile(file, encodeDomainState(state));
 }
 
 }  // namespace orvel::fp

@@ -4,6 +4,7 @@
 #include "common/json/json_reader.h"
 #include "common/json/json_writer.h"
 #include "platform/fileprovider/file_error.h"
+#include "platform/fileprovider/state_file.h"
 
 namespace orvel::fp {
 namespace {
@@ -80,22 +81,11 @@ std::optional<GlobalProgressReport> decodeGlobalProgress(std::string_view text) 
 }
 
 std::optional<GlobalProgressReport> readGlobalProgress(const std::filesystem::path& file) {
-    std::optional<std::string> text;
-    try {
-        text = readPrivateFileIfPresent(file);
-    } catch (const std::system_error& failure) {
-        throw fileError(failure, FileAccess::reading);
-    }
-    if (!text) return std::nullopt;
-    return decodeGlobalProgress(*text);
+    return readStateFile(file, decode);
 }
 
 void writeGlobalProgress(const std::filesystem::path& file, const GlobalProgressReport& report) {
-    try {
-        replaceFileAtomically(file, encodeGlobalProgress(report), 0600);
-    } catch (const std::system_error& failure) {
-        throw fileError(failure, FileAccess::writing);
-    }
+    writeStateFile(file, encodeGlobalProgress(report));
 }
 
 std::shared_ptr<Progress> makeGlobalProgress(const TransferFigures& figures) {

@@ -5,6 +5,7 @@
 #include "common/json/json_writer.h"
 #include "common/text/unicode.h"
 #include "platform/fileprovider/file_error.h"
+#include "platform/fileprovider/state_file.h"
 
 namespace orvel::fp {
 
@@ -24,31 +25,19 @@ void writePathMap(const std::filesystem::path& file, const PathMap& map) {
         writer.member(identifier, path.native());
     }
     writer.endObject();
-    try {
-        replaceFileAtomically(file, writer.text(), 0600);
-    } catch (const std::system_error& failure) {
-        throw fileError(failure, FileAccess::writing);
-    }
+    writeStateFile(file, writer.text());
 }
 
 std::optional<std::filesystem::path> readMappedPath(const std::filesystem::path& file, std::string_view identifier) {
-    std::optional<std::string> text;
-    try {
-        text = readPrivateFileIfPresent(file);
-    } catch (const std::system_error& failure) {
-        throw fileError(failure, FileAccess::reading);
-    }
-    if (!text) return std::nullopt;
-    try {
-        json::Document document = json::Document::parse(*text);
-        std::optional<json::Value> found = document.root().object().optional(identifier);
-        if (!found) return std::nullopt;
-        std::filesystem::path path(found->string());
-        if (!isContainedRelativePath(path)) return std::nullopt;
-        return path;
-    } catch (const json::DecodeError&) {
-        return std::nullopt;
-    }
+    const std::optional<std::optional<std::filesystem::path>> found =
+        readStateFile(file, [identifier](const json::Value& root) -> std::optional<std::filesystem::path> {
+            const std::optional<json::Value> mapped = root.object().optional(identifier);
+            if (!mapped) return std::nullopt;
+            std::filesystem::path path(mapped->string());
+            if (!isContainedRelativePath(path)) return std::nullopt;
+            return path;
+        });
+    return found.value_or(std::nullopt);
 }
 
 }  // namespace orvel::fp

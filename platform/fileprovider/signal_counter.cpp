@@ -8,6 +8,7 @@
 #include "common/json/json_reader.h"
 #include "common/json/json_writer.h"
 #include "platform/fileprovider/file_error.h"
+#include "platform/fileprovider/state_file.h"
 
 namespace orvel::fp {
 
@@ -17,33 +18,19 @@ std::string signalFileName(std::string_view container) {
 }
 
 std::int64_t readSignalCount(const std::filesystem::path& file) {
-    std::optional<std::string> text;
-    try {
-        text = readPrivateFileIfPresent(file);
-    } catch (const std::system_error& failure) {
-        throw fileError(failure, FileAccess::reading);
-    }
-    if (!text) return 0;
-    try {
-        std::int64_t count = json::decodeDocument(
-            *text, [](const json::Value& root) { return root.object().required("count").int64(); });
-        return count > 0 ? count : 0;
-    } catch (const json::DecodeError&) {
-        return 0;
-    }
+    const std::int64_t count = readStateFile(file, [](const json::Value& root) {
+                                   return root.object().required("count").int64();
+                               }).value_or(0);
+    return count > 0 ? count : 0;
 }
 
 void writeSignalCount(const std::filesystem::path& file, std::string_view container, std::int64_t count) {
-    json::Writer writer;
-    writer.beginObject();
-    writer.member("container", container);
-    writer.member("count", count);
-    writer.endObject();
-    try {
-        replaceFileAtomically(file, writer.text(), 0600);
-    } catch (const std::system_error& failure) {
-        throw fileError(failure, FileAccess::writing);
-    }
+    writeStateFile(file, [&](json::Writer& writer) {
+        writer.beginObject();
+        writer.member("container", container);
+        writer.member("count", count);
+        writer.endObject();
+    });
 }
 
 }  // namespace orvel::fp

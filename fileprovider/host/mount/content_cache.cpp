@@ -13,6 +13,7 @@
 #include "common/json/json_reader.h"
 #include "common/json/json_writer.h"
 #include "platform/fileprovider/file_error.h"
+#include "platform/fileprovider/state_file.h"
 
 namespace orvel::host {
 namespace {
@@ -45,25 +46,26 @@ struct Kept {
 
 // The index's files by identifier and version.
 std::map<std::pair<std::string, std::string>, Kept> readOrder(const std::filesystem::path& file) {
-    std::map<std::pair<std::string, std::string>, Kept> order;
     try {
-        const std::optional<std::string> text = readPrivateFileIfPresent(file);
-        if (!text) return order;
-        const json::Document document = json::Document::parse(*text);
-        for (const json::Value value : document.root().object().required("files").array()) {
-            const json::Object object = value.object();
-            const std::optional<std::string> identifier = Hex::decode(object.requiredString("id"));
-            if (!identifier) continue;
-            order[{*identifier, object.requiredString("version")}] =
-                Kept{static_cast<std::uint64_t>(object.required("size").int64()),
-                     static_cast<std::uint64_t>(object.required("lastUse").int64())};
-        }
-    } catch (const std::system_error&) {
+        return fp::readStateFile(file,
+                                 [](const json::Value& root) {
+                                     std::map<std::pair<std::string, std::string>, Kept> order;
+                                     for (const json::Value value : root.object().required("files").array()) {
+                                         const json::Object object = value.object();
+                                         const std::optional<std::string> identifier =
+                                             Hex::decode(object.requiredString("id"));
+                                         if (!identifier) continue;
+                                         order[{*identifier, object.requiredString("version")}] =
+                                             Kept{static_cast<std::uint64_t>(object.required("size").int64()),
+                                                  static_cast<std::uint64_t>(object.required("lastUse").int64())};
+                                     }
+                                     return order;
+                                 })
+            .value_or(std::map<std::pair<std::string, std::string>, Kept>{});
+    } catch (const fp::Error&) {
         // Unreadable: every file counts as used long ago.
-    } catch (const json::DecodeError&) {
-        order.clear();
+        return {};
     }
-    return order;
 }
 
 }  // namespace
@@ -100,8 +102,7 @@ void ContentCache::takeUp() {
         // found stays), and a file of another size than the index recorded
         // was cut short by a crash of the machine.
         if (!named || !size || entries_.contains(named->first) || (kept != order.end() && kept->second.size != *size)) {
-            std::error_code ignored;
-            std::filesystem::remove_all(file.path(), ignored);
+            removeAllQuietly(file.path());
             continue;
         }
         const std::uint64_t lastUse = kept == order.end() ? 0 : kept->second.lastUse;
@@ -214,12 +215,8 @@ void ContentCache::saveOrder() {
         }
         writer.endArray().endObject();
     }
-    try {
-        // Only the order of use: a crash may lose it, never tear it.
-        replaceFileAtomically(indexFile(), writer.text(), 0600, Durability::process);
-    } catch (const std::system_error& failure) {
-        throw fp::fileError(failure, fp::FileAccess::writing);
-    }
+    // Only the order of use: a crash may lose it, never tear it.
+    fp::writeStateFile(indexFile(), writer.text(), Durability::process);
     std::lock_guard lock(mutex_);
     savedUses_ = std::max(savedUses_, uses);
 }

@@ -18,6 +18,7 @@
 #include "common/json/json_reader.h"
 #include "common/json/json_writer.h"
 #include "platform/fileprovider/file_error.h"
+#include "platform/fileprovider/state_file.h"
 
 namespace orvel::host {
 namespace {
@@ -67,14 +68,6 @@ DirtyRecord readRecord(const json::Value& value) {
     return record;
 }
 
-std::optional<std::string> readIfPresent(const std::filesystem::path& file) {
-    try {
-        return readPrivateFileIfPresent(file);
-    } catch (const std::system_error& failure) {
-        throw fp::describedFileError(failure, fp::FileAccess::reading);
-    }
-}
-
 }  // namespace
 
 DirtyJournal::DirtyJournal(std::filesystem::path folder) : folder_(std::move(folder)) {
@@ -113,13 +106,8 @@ void DirtyJournal::create(const DirtyRecord& record) const {
 }
 
 void DirtyJournal::save(const DirtyRecord& record) const {
-    json::Writer writer;
-    writeRecord(writer, record);
-    try {
-        replaceFileAtomically(recordOf(record.key), writer.text(), 0600, Durability::process);
-    } catch (const std::system_error& failure) {
-        throw fp::fileError(failure, fp::FileAccess::writing);
-    }
+    fp::writeStateFile(
+        recordOf(record.key), [&](json::Writer& writer) { writeRecord(writer, record); }, Durability::process);
 }
 
 void DirtyJournal::forget(std::string_view key) const noexcept { removeQuietly(recordOf(key)); }
@@ -137,19 +125,14 @@ void DirtyJournal::flushToDisk(std::string_view key) const {
 
 void DirtyJournal::takeUpOldJournal() const {
     const std::filesystem::path file = folder_ / oldJournalName;
-    const std::optional<std::string> text = readIfPresent(file);
-    if (!text) return;
-    std::vector<DirtyRecord> records;
-    try {
-        const json::Document document = json::Document::parse(*text);
-        for (const json::Value value : document.root().object().required("edits").array()) {
-            records.push_back(readRecord(value));
-        }
-    } catch (const json::DecodeError&) {
-        // Left as it is, with the files it may name (see recover).
-        return;
-    }
-    for (const DirtyRecord& record : records) {
+    const std::optional<std::vector<DirtyRecord>> records = fp::readStateFile(file, [](const json::Value& root) {
+        std::vector<DirtyRecord> read;
+        for (const json::Value value : root.object().required("edits").array()) read.push_back(readRecord(value));
+        return read;
+    });
+    // A journal that cannot be read is left as it is, with the files it may name (see recover).
+    if (!records) return;
+    for (const DirtyRecord& record : *records) {
         std::error_code error;
         if (isKey(record.key) && std::filesystem::is_regular_file(fileOf(record.key), error) &&
             !std::filesystem::exists(recordOf(record.key), error)) {
@@ -177,15 +160,8 @@ std::vector<DirtyRecord> DirtyJournal::recover() const {
         const std::optional<std::string> key = keyOf(name, recordSuffix);
         if (!key) continue;
         recorded.insert(*key);
-        std::optional<DirtyRecord> record;
-        try {
-            if (const std::optional<std::string> text = readIfPresent(entry.path())) {
-                record = readRecord(json::Document::parse(*text).root());
-            }
-        } catch (const json::DecodeError&) {
-            // Unreadable: the edit stays in the folder, and out of the mount.
-            continue;
-        }
+        // An unreadable record keeps its edit in the folder, and out of the mount.
+        const std::optional<DirtyRecord> record = fp::readStateFile(entry.path(), readRecord);
         if (!record || record->key != *key) continue;
         std::error_code missing;
         if (!std::filesystem::is_regular_file(fileOf(*key), missing)) {

@@ -9,6 +9,7 @@
 
 #include "common/files/remove_quietly.h"
 #include "common/time/clock.h"
+#include "common/time/file_time.h"
 #include "platform/fileprovider/content_type.h"
 #include "platform/fileprovider/file_error.h"
 
@@ -35,11 +36,6 @@ void moveFile(const std::filesystem::path& from, const std::filesystem::path& to
         removeQuietly(from);
     }
     if (error) throw fileFailure(error);
-}
-
-Date modificationOf(const struct stat& status) {
-    return Date(std::chrono::duration<double>(static_cast<double>(status.st_mtim.tv_sec) +
-                                              static_cast<double>(status.st_mtim.tv_nsec) / 1e9));
 }
 
 }  // namespace
@@ -266,7 +262,7 @@ std::optional<Sending> LocalEdits::takeDue(UploadQueue::TimePoint now) {
     struct stat status {};
     if (::stat(sending.file.c_str(), &status) == 0) {
         sending.item.size = static_cast<std::int64_t>(status.st_size);
-        sending.item.modified = modificationOf(status);
+        sending.item.modified = dateOf(status.st_mtim);
     }
     edit->uploading = true;
     return sending;

@@ -9,6 +9,7 @@
 
 #include "common/files/remove_quietly.h"
 #include "common/time/clock.h"
+#include "common/time/file_time.h"
 #include "core/naming/version_data.h"
 #include "fileprovider/host/mount/errno_table.h"
 #include "fileprovider/host/mount/name_rules.h"
@@ -27,13 +28,6 @@ constexpr std::chrono::seconds reconnectPoll{2};
 constexpr std::size_t localChangesKept = 256;
 
 bool isRoot(std::string_view identifier) { return identifier == fp::rootContainer; }
-
-timespec timeOf(const std::optional<Date>& date) {
-    if (!date) return timespec{};
-    const double seconds = secondsSince1970(*date);
-    const auto whole = static_cast<time_t>(seconds);
-    return timespec{whole, static_cast<long>((seconds - static_cast<double>(whole)) * 1e9)};
-}
 
 // The name libfuse renames a file to when it is removed while open.
 bool isHiddenName(std::string_view name) {
@@ -243,7 +237,7 @@ struct stat MountedDrive::statusOf(const ReplicaEntry& entry) const {
         status.st_nlink = 1;
         status.st_size = entry.size;
     }
-    status.st_mtim = timeOf(entry.modified);
+    if (entry.modified) status.st_mtim = fileTimeOf(*entry.modified);
     // An edited file is what its local file holds.
     if (const std::shared_ptr<Edit> edit = entry.isFolder || !edits_ ? nullptr : edits_->of(entry.identifier)) {
         struct stat local {};

@@ -3,13 +3,13 @@
 #include <set>
 #include <system_error>
 
-#include "common/files/atomic_file.h"
 #include "common/files/private_folder.h"
 #include "common/json/json_reader.h"
 #include "common/json/json_writer.h"
 #include "fileprovider/host/fetched_file.h"
 #include "fileprovider/host/mount/local_names.h"
 #include "platform/fileprovider/file_error.h"
+#include "platform/fileprovider/state_file.h"
 
 namespace orvel::host {
 namespace {
@@ -278,31 +278,20 @@ std::string ReplicaTable::text() const {
 void ReplicaTable::write(const std::filesystem::path& file, std::string_view text) {
     try {
         createPrivateFolders(file.parent_path());
-        replaceFileAtomically(file, text, 0600);
     } catch (const std::system_error& failure) {
         throw fp::fileError(failure, fp::FileAccess::writing);
     }
+    fp::writeStateFile(file, text);
 }
 
 ReplicaTable ReplicaTable::load(const std::filesystem::path& file) {
-    std::optional<std::string> text;
-    try {
-        text = readPrivateFileIfPresent(file);
-    } catch (const std::system_error& failure) {
-        throw fp::describedFileError(failure, fp::FileAccess::reading);
-    }
+    std::optional<std::vector<ReplicaEntry>> entries = fp::readStateFile(file, [](const json::Value& root) {
+        std::vector<ReplicaEntry> read;
+        for (const json::Value value : root.object().required("items").array()) read.push_back(readEntry(value));
+        return read;
+    });
     ReplicaTable table;
-    if (!text) return table;
-    std::vector<ReplicaEntry> entries;
-    try {
-        const json::Document document = json::Document::parse(*text);
-        for (const json::Value value : document.root().object().required("items").array()) {
-            entries.push_back(readEntry(value));
-        }
-    } catch (const json::DecodeError&) {
-        return table;
-    }
-    table.apply(std::move(entries));
+    if (entries) table.apply(std::move(*entries));
     return table;
 }
 
