@@ -89,11 +89,6 @@ std::uint64_t MountedDrive::generation() const {
     return table_.generation();
 }
 
-ReplicaTable MountedDrive::table() const {
-    std::lock_guard lock(mutex_);
-    return table_;
-}
-
 MountedDrive::StoredForm MountedDrive::storedForm() const {
     std::lock_guard lock(mutex_);
     return StoredForm{table_.text(), table_.pathMap(), table_.generation()};

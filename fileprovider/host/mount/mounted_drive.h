@@ -79,8 +79,6 @@ public:
     // service yet: no listing of the service holds it, so none may drop it.
     [[nodiscard]] static bool isLocalIdentifier(std::string_view identifier);
 
-    // A copy of the table as it is now.
-    [[nodiscard]] ReplicaTable table() const;
     // The table as it is stored and its path map, taken at one moment
     // without copying the table.
     struct StoredForm {
