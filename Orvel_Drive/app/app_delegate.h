@@ -35,13 +35,14 @@ class AppDelegate : public QObject {
     Q_OBJECT
 
 public:
-    struct Parts {
+    // What the delegate is built from besides the model; tests hand in fakes.
+    struct Components {
         std::unique_ptr<StatusItemHost> statusItem;
         SettingsEnvironment settings;
         PopoverWindow::SteadyNow now = [] { return std::chrono::steady_clock::now(); };
     };
 
-    AppDelegate(DelegateModel model, Parts parts, QObject* parent = nullptr);
+    AppDelegate(DelegateModel model, Components components, QObject* parent = nullptr);
     ~AppDelegate() override;
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;

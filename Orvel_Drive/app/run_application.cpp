@@ -95,7 +95,7 @@ int runApplication(int argc, char** argv) {
             .start = [&model](std::function<void()> accountKnown) { model.start(std::move(accountKnown)); },
             .setPopoverVisible = [&model](bool visible) { model.setPopoverVisible(visible); },
         },
-        AppDelegate::Parts{
+        AppDelegate::Components{
             .statusItem = std::make_unique<TrayStatusItem>(),
             .settings =
                 SettingsEnvironment{
