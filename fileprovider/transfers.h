@@ -23,6 +23,8 @@ namespace orvel {
 // - a URL that is not https (or http while the service itself is reached
 //   over http), before any I/O, and a network failure: DriveError::transport
 //   (libcurl's text for the latter);
+// - a Content-Type that can never be sent (a line break in it), before any
+//   I/O: DriveError::server with status 0 (see `asDriveError`);
 // - an answer outside 200-299: DriveError::server(status, "upload" or "download");
 // - a local file that cannot be read or written: fp::Error from its errno.
 // Any number of transfers may run at once; nothing is retried here.

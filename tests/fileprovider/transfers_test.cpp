@@ -335,6 +335,20 @@ TEST_F(TransfersTest, SignedURLsOtherThanHTTPAreRefusedBeforeAnyIO) {
     EXPECT_TRUE(service.requests().all().empty());
 }
 
+// Sent again, it would fail the same way: not a transport failure tried later.
+TEST_F(TransfersTest, AContentTypeThatCannotBeSentFailsForGoodBeforeAnyRequest) {
+    const UploadTarget target = uploadTarget(4, "text/plain");
+
+    const auto error = thrown<DriveError>(
+        [&] { transfers.upload(localFile("data"), target.url, "text/plain\r\nX-Injected: 1", callerProgress()); });
+
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), DriveError::Kind::server);
+    EXPECT_EQ(error->status(), 0);
+    EXPECT_FALSE(error->isTransient());
+    EXPECT_TRUE(service.requests().all().empty());
+}
+
 TEST_F(TransfersTest, NetworkFailureIsATransportErrorThatNamesNoURL) {
     const std::string unreachable =
         "http://127.0.0.1:" + std::to_string(test::unusedLoopbackPort()) + "/storage/download/TOKEN";
