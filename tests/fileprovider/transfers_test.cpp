@@ -411,6 +411,46 @@ TEST(TransfersOverHTTPS, HTTPIsRefusedDirectlyAndOnRedirect) {
     EXPECT_EQ(plainHits, 0);
 }
 
+// A signed URL may lead on to another, which must pass the same checks: a
+// redirect to a URL with credentials would have them sent as an
+// Authorization header.
+TEST(TransfersRedirected, ARedirectToAURLWithCredentialsIsRefused) {
+    const test::TempFolder into;
+    const test::TempFolder local;
+    const fs::path source = local / "source";
+    std::ofstream(source) << "to send";
+    std::atomic<int> storageHits{0};
+    test::LoopbackServer storage;
+    storage.routes().set_pre_routing_handler([&storageHits](const httplib::Request&, httplib::Response& response) {
+        ++storageHits;
+        response.set_content("stored", "text/plain");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    storage.start();
+    test::LoopbackServer signer;
+    const std::string target = "http://user:TOKEN@127.0.0.1:" + std::to_string(storage.port()) + "/storage";
+    const auto redirect = [&target](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(target, 307);
+    };
+    signer.routes().Get("/redirect", redirect);
+    signer.routes().Put("/redirect", redirect);
+    signer.start();
+    const Transfers transfers(curl::Session(Transfers::sessionSettings("test")), parsed(signer.url("/")));
+    const URL url = parsed(signer.url("/redirect"));
+
+    const auto downloadError =
+        thrown<DriveError>([&] { static_cast<void>(transfers.download(url, into.path(), callerProgress())); });
+    const auto uploadError = thrown<DriveError>([&] { transfers.upload(source, url, "text/plain", callerProgress()); });
+
+    for (const auto& error : {downloadError, uploadError}) {
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->kind(), DriveError::Kind::transport);
+        EXPECT_THAT(error->what(), ::testing::Not(::testing::HasSubstr("TOKEN")));
+    }
+    EXPECT_THAT(entriesOf(into.path()), ::testing::IsEmpty());
+    EXPECT_EQ(storageHits, 0);
+}
+
 // Transfers against a loopback server that misbehaves on purpose.
 class TransfersMidway : public ::testing::Test {
 protected:

@@ -260,6 +260,25 @@ TEST_F(CurlTransportTest, AuthorizationStaysWithTheOriginalHostOnRedirect) {
     }
 }
 
+// libcurl would send credentials in a URL as an Authorization header, to
+// whichever host a redirect names: no URL, first or redirected, may carry any.
+TEST_F(CurlTransportTest, URLsWithCredentialsAreRefusedDirectlyAndOnRedirect) {
+    const std::string port = std::to_string(other.port());
+    const std::vector<std::string> targets = {
+        "http://user:secret@127.0.0.1:" + port + "/auth",
+        "http://:secret@127.0.0.1:" + port + "/auth",
+        "http://secret@127.0.0.1:" + port + "/auth",
+    };
+    for (const std::string& target : targets) {
+        for (const std::string& url : {target, server.url("/redirect?to=" + target)}) {
+            SCOPED_TRACE(url);
+            const DriveError error = transportFailure([&] { transport.send(get(url)); });
+            EXPECT_THAT(error.description(), ::testing::Not(::testing::HasSubstr("secret")));
+        }
+    }
+    EXPECT_EQ(otherHits, 0);
+}
+
 TEST_F(CurlTransportTest, ConcurrentSendsEachGetTheirOwnAnswer) {
     // Not more threads than the test server's listen backlog (5) holds at once.
     constexpr int threads = 5;

@@ -19,6 +19,7 @@ TEST(TransferFailure, OnlyARequestThatCanBeSentIsWorthTryingAgain) {
     const Case cases[] = {
         {Kind::unsendableRequest, DriveError::server(0, "why"), false},
         {Kind::notHTTP, DriveError::transport("why"), true},
+        {Kind::credentialsInURL, DriveError::transport("why"), true},
         {Kind::bodyTooLarge, DriveError::transport("why"), true},
         {Kind::failed, DriveError::transport("why"), true},
     };
