@@ -15,6 +15,7 @@
 #include "Orvel_Drive/views/onboarding/onboarding_window.h"
 #include "Orvel_Drive/views/settings/settings_view.h"
 
+// Also tested in tests/Orvel_Drive/app/app_delegate_model_test.cpp.
 namespace orvel::app {
 
 // What the delegate does to the model beyond what the windows see of it.

@@ -10,6 +10,8 @@
 #include "platform/http/session_settings.h"
 #include "platform/http/transfer_error.h"
 
+// Tests: tests/platform/http/transfer_body_file_test.cpp and, through the
+// transport, tests/shared/transport/curl_transport_test.cpp.
 namespace orvel::curl {
 
 class ConnectionCache;
