@@ -56,8 +56,8 @@ struct ItemIndex {
     void upsert(DriveItem item);
     void remove(std::string_view id);
 
-    // The file: the four below live in item_index_file.cpp, how the index is
-    // stored apart from what it holds.
+    // The index as a file; these four are in item_index_file.cpp, since how
+    // the index is stored changes apart from what it holds.
 
     // The index stored in `file`; an empty index when the file is missing,
     // unreadable, not an index or of another layout. Never throws.
