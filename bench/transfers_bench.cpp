@@ -50,7 +50,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t fileBytes = std::size_t{256} * 1024 * 1024;
-constexpr const char* fileMime = "application/octet-stream";
+constexpr const char* fileMIME = "application/octet-stream";
 
 // What the parent needs of the service in the child.
 struct ServiceURLs {
@@ -67,9 +67,9 @@ struct ServiceURLs {
         orvel::fake::FakeDrive& drive = service.drive();
         std::string bytes(fileBytes, '\0');
         for (std::size_t i = 0; i < bytes.size(); i += 4096) bytes[i] = static_cast<char>(i / 4096);
-        const orvel::fake::FakeItem item = drive.addFile("personal", "large.bin", std::move(bytes), {}, fileMime);
+        const orvel::fake::FakeItem item = drive.addFile("personal", "large.bin", std::move(bytes), {}, fileMIME);
         const orvel::fake::UploadStart upload =
-            drive.startUpload("personal", "sent.bin", {}, static_cast<std::int64_t>(fileBytes), fileMime);
+            drive.startUpload("personal", "sent.bin", {}, static_cast<std::int64_t>(fileBytes), fileMIME);
         const std::string lines = service.baseURL() + "\n" + service.baseURL() + orvel::fake::signedDownloadPath +
                                   drive.downloadToken(item.id) + "\n" + service.baseURL() +
                                   orvel::fake::signedUploadPath + upload.token + "\n";
@@ -280,9 +280,9 @@ void BM_Upload(benchmark::State& state) {
     for (auto _ : state) {
         // The same request as ours: the signed content type, no "Expect: 100-continue" wait.
         const bool ran = measure(
-            state, totals, [&] { transfers().upload(source, url, fileMime, orvel::fp::Progress::make(100)); },
+            state, totals, [&] { transfers().upload(source, url, fileMIME, orvel::fp::Progress::make(100)); },
             [&] {
-                return runCurl({"-s", "-f", "-o", "/dev/null", "-H", std::string("Content-Type: ") + fileMime, "-H",
+                return runCurl({"-s", "-f", "-o", "/dev/null", "-H", std::string("Content-Type: ") + fileMIME, "-H",
                                 "Expect:", "-T", source.string(), url.text});
             });
         if (!ran) return;

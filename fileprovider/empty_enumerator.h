@@ -6,6 +6,7 @@
 #include "fileprovider/enumeration_answers.h"
 #include "platform/fileprovider/enumeration.h"
 
+// Tests: tests/fileprovider/enumerator_answers_test.cpp, enumerator_invalidation_test.cpp.
 namespace orvel {
 
 // A container that never holds anything (the trash: deletions go to the

@@ -8,6 +8,7 @@
 #include "platform/fileprovider/executor.h"
 #include "platform/fileprovider/replicated_extension.h"
 
+// Tests: tests/fileprovider/extension_{lookup,creation,modification,deletion}_test.cpp.
 namespace orvel {
 
 // The extension of one file-provider domain: the system's calls on the drive.
@@ -22,7 +23,8 @@ public:
     // session, the HTTP transport, the keychain storage, the OAuth client, the
     // refresh lock, the token manager, the drive API and the index store, in
     // that order, from the running program's bundle. Never fails: the index,
-    // the lock's folder and the keychain are read when first needed.
+    // the lock's folder and the keychain are read when first needed. In
+    // file_provider_extension_make.cpp, the one part that knows the bundle.
     [[nodiscard]] static std::shared_ptr<FileProviderExtension> make(const fp::Domain& domain);
 
     explicit FileProviderExtension(ExtensionServices services);
@@ -56,8 +58,10 @@ public:
 
     [[nodiscard]] std::shared_ptr<fp::Enumerator> enumerator(const fp::ItemIdentifier& container) override;
 
-    // The work behind the system's calls, each in a file of its own. They run
-    // inside an operation's task and throw on failure.
+    // The work behind the system's calls, each in a file of its own
+    // (item_lookup.cpp: liveItem and fetch; item_creation.cpp: serverPlace and
+    // create; item_modification.cpp; item_deletion.cpp). They run inside an
+    // operation's task and throw on failure.
 
     // The live item of the index with this service id; after one catch-up of
     // both spaces when the index does not hold it live. Else "no such item".

@@ -10,6 +10,7 @@
 #include "platform/fileprovider/enumeration.h"
 #include "platform/fileprovider/executor.h"
 
+// Also tested in tests/fileprovider/enumerators_service_test.cpp, enumerator_invalidation_test.cpp.
 namespace orvel {
 
 // One space folder or one service folder, listed live from the service; the

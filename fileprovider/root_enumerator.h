@@ -6,6 +6,7 @@
 #include "platform/fileprovider/enumeration.h"
 #include "platform/fileprovider/executor.h"
 
+// Tests: tests/fileprovider/enumerator_answers_test.cpp, enumerator_invalidation_test.cpp.
 namespace orvel {
 
 // The domain's root: the two space folders, answered at once. Reports no

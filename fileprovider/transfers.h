@@ -21,8 +21,12 @@ namespace orvel {
 // is cancelled or the task's stop token is triggered (also when either came
 // first) and then fail with fp::Error::cocoa(userCancelled). Other failures:
 // - a URL that is not https (or http while the service itself is reached
-//   over http), before any I/O, and a network failure: DriveError::transport
-//   (libcurl's text for the latter);
+//   over http) or that carries credentials, before any I/O; a redirect that
+//   fails the same checks (to http after https, or with credentials), at
+//   every hop before anything is sent there; a network failure:
+//   DriveError::transport (libcurl's text for the latter);
+// - a Content-Type that can never be sent (a line break in it), before any
+//   I/O: DriveError::server with status 0 (see `asDriveError`);
 // - an answer outside 200-299: DriveError::server(status, "upload" or "download");
 // - a local file that cannot be read or written: fp::Error from its errno.
 // Any number of transfers may run at once; nothing is retried here.

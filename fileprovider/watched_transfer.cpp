@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "common/concurrency/cancellation.h"
-#include "core/errors/drive_error.h"
 #include "platform/fileprovider/error.h"
+#include "shared/transport/transfer_failure.h"
 
 namespace orvel {
 namespace {
@@ -22,7 +22,7 @@ curl::Transfer prepared(const curl::Session& session, const std::string& method,
     try {
         return session.transfer(method, url.text, headers);
     } catch (const curl::TransferError& error) {
-        throw DriveError::transport(error.what());
+        throw asDriveError(error);
     }
 }
 
@@ -75,7 +75,7 @@ curl::ResponseHead WatchedTransfer::perform() {
         try {
             throw;
         } catch (const curl::TransferError& error) {
-            throw DriveError::transport(error.what());
+            throw asDriveError(error);
         }
     }
 }

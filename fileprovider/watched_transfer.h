@@ -29,8 +29,8 @@ void throwIfCancelled(const fp::Progress& caller);
 //   task's stop token stops the transfer, also when either came before it
 //   started: nothing is sent then.
 // Failures, from the constructor and from perform(): fp::Error::cocoa(userCancelled)
-// when cancelled, whatever else failed; DriveError::transport with the text
-// of a curl::TransferError; anything else (the body sink's or source's
+// when cancelled, whatever else failed; a curl::TransferError as
+// `asDriveError` gives it; anything else (the body sink's or source's
 // failures) unchanged.
 class WatchedTransfer {
 public:

@@ -11,6 +11,7 @@
 #include "platform/fileprovider/executor.h"
 #include "shared/status/shared_state.h"
 
+// Also tested in tests/fileprovider/enumerators_service_test.cpp, enumerator_invalidation_test.cpp.
 namespace orvel {
 
 // The extension's sync loop: lists every live item of the index after

@@ -5,6 +5,7 @@
 #include "common/files/atomic_file.h"
 #include "common/files/path_component.h"
 #include "common/json/json_reader.h"
+#include "common/text/ascii.h"
 #include "platform/preferred_languages.h"
 
 namespace orvel {
@@ -13,6 +14,9 @@ namespace {
 std::filesystem::path tablePath(const Bundle& bundle, std::string_view language) {
     return bundle.resource("localization") / (std::string(language) + ".json");
 }
+
+// "az-AZ" → "az": the table names use lower-case language codes.
+std::string languageCode(std::string_view tag) { return ascii::lowercased(tag.substr(0, tag.find('-'))); }
 
 }  // namespace
 
@@ -54,6 +58,18 @@ const LocalizationTable& LocalizationTable::current() {
 std::string LocalizationTable::text(std::string_view key) const {
     auto found = texts_.find(key);
     return found == texts_.end() ? std::string(key) : found->second;
+}
+
+std::string localizationLanguage(const Bundle& bundle, const std::vector<std::string>& preferred) {
+    for (const std::string& tag : preferred) {
+        std::string code = languageCode(tag);
+        if (LocalizationTable::exists(bundle, code)) return code;
+    }
+    if (auto region = bundle.string("CFBundleDevelopmentRegion");
+        region && LocalizationTable::exists(bundle, *region)) {
+        return *region;
+    }
+    return "en";
 }
 
 std::string localized(std::string_view key) { return LocalizationTable::current().text(key); }

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/bundle.h"
 
@@ -34,6 +35,11 @@ private:
     std::string language_;
     std::map<std::string, std::string, std::less<>> texts_;
 };
+
+// The language whose table `bundle` uses for `preferred`: the first preferred
+// language with a table in the bundle, else the bundle's development region
+// ("CFBundleDevelopmentRegion") when it has a table, else "en".
+[[nodiscard]] std::string localizationLanguage(const Bundle& bundle, const std::vector<std::string>& preferred);
 
 // The text of `key` in the current table.
 [[nodiscard]] std::string localized(std::string_view key);

@@ -4,7 +4,6 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/localization.h"
 #include "platform/preferences.h"
 
 namespace orvel {
@@ -44,15 +43,6 @@ std::vector<std::string> languagesOfEnvironment() {
     return languages;
 }
 
-// "az-AZ" → "az": the table names use lower-case language codes.
-std::string languageCode(std::string_view tag) {
-    std::string code(tag.substr(0, tag.find('-')));
-    for (char& c : code) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return code;
-}
-
 }  // namespace
 
 std::vector<std::string> preferredLanguages(const Bundle& bundle) {
@@ -61,18 +51,6 @@ std::vector<std::string> preferredLanguages(const Bundle& bundle) {
         if (chosen && !chosen->empty()) return *chosen;
     }
     return languagesOfEnvironment();
-}
-
-std::string localizationLanguage(const Bundle& bundle, const std::vector<std::string>& preferred) {
-    for (const std::string& tag : preferred) {
-        std::string code = languageCode(tag);
-        if (LocalizationTable::exists(bundle, code)) return code;
-    }
-    if (auto region = bundle.string("CFBundleDevelopmentRegion");
-        region && LocalizationTable::exists(bundle, *region)) {
-        return *region;
-    }
-    return "en";
 }
 
 }  // namespace orvel

@@ -18,9 +18,4 @@ inline constexpr const char* languagesPreferenceKey = "AppleLanguages";
 // LC_MESSAGES or LANG), skipping the "C" and "POSIX" locales. May be empty.
 [[nodiscard]] std::vector<std::string> preferredLanguages(const Bundle& bundle);
 
-// The language whose table `bundle` uses for `preferred`: the first preferred
-// language with a table in the bundle, else the bundle's development region
-// ("CFBundleDevelopmentRegion") when it has a table, else "en".
-[[nodiscard]] std::string localizationLanguage(const Bundle& bundle, const std::vector<std::string>& preferred);
-
 }  // namespace orvel

@@ -269,6 +269,8 @@ private:
     const UniqueFd wake_;
     std::uint16_t port_ = 0;
 
+    // Guards the fields below it up to `connections_`: the poll thread and
+    // the flow's calls share them.
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::optional<AuthorizationRequest> request_;
@@ -278,6 +280,7 @@ private:
     bool stopping_ = false;
     std::vector<LoopbackConnection> connections_;
 
+    // Two stops at once join the poll thread once.
     std::mutex joinMutex_;
     std::thread thread_;
 };

@@ -37,6 +37,7 @@ bool mayOpen(const URL& page, const URL& issuer) {
 struct SignInFlow::State {
     Settings settings;
 
+    // Guards the three fields below: `cancel` runs on another thread than `run`.
     mutable std::mutex mutex;
     std::shared_ptr<LoopbackListener> listener;
     std::optional<URL> authorizeURL;

@@ -14,6 +14,7 @@
 #include "core/auth/tokens.h"
 #include "shared/status/shared_state.h"
 
+// Also tested in tests/Orvel_Drive/SignIn/browser_sign_in_test.cpp.
 namespace orvel::app {
 
 // One browser sign-in with OAuth 2 and PKCE: discovery, a registered public
@@ -33,7 +34,7 @@ public:
         URL issuer;  // the service base URL
         SharedState state;
         PageMaker pages;
-        std::shared_ptr<UrlOpener> browser;
+        std::shared_ptr<URLOpener> browser;
         std::chrono::milliseconds codeTimeout = LoopbackListener::defaultCodeTimeout;
         std::chrono::milliseconds emailTimeout = std::chrono::seconds(8);
         // The longest the listener stays up for the result page to reach the

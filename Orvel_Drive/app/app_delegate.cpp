@@ -24,9 +24,9 @@ QRect availableScreenAt(const QPoint& point) {
 
 }  // namespace
 
-AppDelegate::AppDelegate(DelegateModel model, Parts parts, QObject* parent)
-    : QObject(parent), model_(std::move(model)), statusItem_(std::move(parts.statusItem)),
-      settingsEnvironment_(std::move(parts.settings)), now_(std::move(parts.now)), onboarding_(this) {}
+AppDelegate::AppDelegate(DelegateModel model, Components components, QObject* parent)
+    : QObject(parent), model_(std::move(model)), statusItem_(std::move(components.statusItem)),
+      settingsEnvironment_(std::move(components.settings)), now_(std::move(components.now)), onboarding_(this) {}
 
 AppDelegate::~AppDelegate() = default;
 

@@ -15,6 +15,7 @@
 #include "Orvel_Drive/views/onboarding/onboarding_window.h"
 #include "Orvel_Drive/views/settings/settings_view.h"
 
+// Also tested in tests/Orvel_Drive/app/app_delegate_model_test.cpp.
 namespace orvel::app {
 
 // What the delegate does to the model beyond what the windows see of it.
@@ -35,13 +36,14 @@ class AppDelegate : public QObject {
     Q_OBJECT
 
 public:
-    struct Parts {
+    // What the delegate is built from besides the model; tests hand in fakes.
+    struct Components {
         std::unique_ptr<StatusItemHost> statusItem;
         SettingsEnvironment settings;
         PopoverWindow::SteadyNow now = [] { return std::chrono::steady_clock::now(); };
     };
 
-    AppDelegate(DelegateModel model, Parts parts, QObject* parent = nullptr);
+    AppDelegate(DelegateModel model, Components components, QObject* parent = nullptr);
     ~AppDelegate() override;
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;

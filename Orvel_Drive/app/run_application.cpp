@@ -81,7 +81,7 @@ int runApplication(int argc, char** argv) {
             [frontWindow]() -> QWidget* { return *frontWindow ? (*frontWindow)->frontWindow() : nullptr; }),
         .notifications = std::make_shared<FreedesktopNotificationCenter>(
             QDBusConnection::sessionBus(), FreedesktopNotificationOptions::application(LocalizationTable::current())),
-        .browser = std::make_shared<DesktopUrlOpener>(),
+        .browser = std::make_shared<DesktopURLOpener>(),
     };
     StandardDependencies dependencies = standardDependencies(std::move(desktop));
     const std::shared_ptr<Notifier> notifier = dependencies.notifier;
@@ -95,7 +95,7 @@ int runApplication(int argc, char** argv) {
             .start = [&model](std::function<void()> accountKnown) { model.start(std::move(accountKnown)); },
             .setPopoverVisible = [&model](bool visible) { model.setPopoverVisible(visible); },
         },
-        AppDelegate::Parts{
+        AppDelegate::Components{
             .statusItem = std::make_unique<TrayStatusItem>(),
             .settings =
                 SettingsEnvironment{

@@ -17,7 +17,7 @@ struct DesktopSeams {
     std::shared_ptr<Alerts> alerts;
     std::shared_ptr<NotificationCenter> notifications;
     // Opens the sign-in page in the default browser.
-    std::shared_ptr<UrlOpener> browser;
+    std::shared_ptr<URLOpener> browser;
 };
 
 // What the running application gives its model, and the notifier among it,

@@ -8,7 +8,7 @@
 
 namespace orvel::app {
 
-bool DesktopUrlOpener::open(const URL& url) {
+bool DesktopURLOpener::open(const URL& url) {
     QCoreApplication* application = QCoreApplication::instance();
     if (application == nullptr || QThread::currentThread() == application->thread()) return openWebPage(url);
     // The sign-in runs on a worker, and the desktop's services belong to the

@@ -117,7 +117,7 @@ private:
     const WorkerDependencies deps_;
     const std::string pauseReason_;
     std::mutex apiMutex_;
-    std::shared_ptr<DriveAPI> api_;
+    std::shared_ptr<DriveAPI> api_;  // under `apiMutex_`: built on first use
 };
 
 }  // namespace orvel::app

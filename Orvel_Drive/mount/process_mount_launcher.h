@@ -47,8 +47,8 @@ private:
     // Wakes the reaper when a child is added or it must stop.
     int wakeDescriptor_ = -1;
     mutable std::mutex mutex_;
-    // Children started here that have not ended, with a descriptor that
-    // becomes readable when they do.
+    // Under `mutex_`: children started here that have not ended, with a
+    // descriptor that becomes readable when they do.
     std::map<pid_t, int> children_;
     std::jthread reaper_;
 };

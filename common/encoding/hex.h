@@ -8,6 +8,14 @@
 
 namespace orvel::Hex {
 
+// The value of one hexadecimal digit (either case); none for any other character.
+[[nodiscard]] constexpr std::optional<std::uint8_t> digitValue(char c) noexcept {
+    if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
+    if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
+    return std::nullopt;
+}
+
 // The bytes as lower-case hexadecimal digits, two per byte: a text that is
 // safe as a file name whatever the bytes were.
 [[nodiscard]] std::string encode(std::span<const std::uint8_t> bytes);

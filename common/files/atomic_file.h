@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+// Tests: tests/common/files/private_files_test.cpp.
 namespace orvel {
 
 // How far a replacement of a file is made safe. `disk`: the bytes and the

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+// Tests: tests/common/files/private_files_test.cpp.
 namespace orvel {
 
 // Creates `folder` and every missing folder above it with mode 0700, so the

@@ -1,17 +1,11 @@
 #include "common/http/percent_encoding.h"
 
+#include "common/encoding/hex.h"
 #include "common/text/ascii.h"
 #include "common/text/unicode.h"
 
 namespace orvel {
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 std::optional<std::string> decoded(std::string_view text, bool plusIsSpace) {
     std::string out;
@@ -21,11 +15,10 @@ std::optional<std::string> decoded(std::string_view text, bool plusIsSpace) {
             out.push_back(plusIsSpace && text[i] == '+' ? ' ' : text[i]);
             continue;
         }
-        if (i + 2 >= text.size()) return std::nullopt;
-        int high = hexValue(text[i + 1]);
-        int low = hexValue(text[i + 2]);
-        if (high < 0 || low < 0) return std::nullopt;
-        out.push_back(static_cast<char>(high * 16 + low));
+        // Fewer than two digits left decode to no byte.
+        const std::optional<std::string> byte = Hex::decode(text.substr(i + 1, 2));
+        if (!byte || byte->size() != 1) return std::nullopt;
+        out += *byte;
         i += 2;
     }
     if (!unicode::isValidUTF8(out)) return std::nullopt;

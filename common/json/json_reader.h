@@ -13,6 +13,7 @@
 // Strict, typed reading of JSON documents. Every record decoder of the system
 // is written on top of this, so the rules (absent versus null, exact number
 // types, errors that name the key) live in one place.
+// Tests: tests/common/json/json_test.cpp.
 namespace orvel::json {
 
 // A document, or a value inside it, does not have the expected shape. The

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+// Tests: tests/common/json/json_test.cpp.
 namespace orvel::json {
 
 // Writes compact JSON (no spaces or line breaks) into a string. Texts are

@@ -22,7 +22,7 @@ public:
 
 private:
     std::mutex mutex_;
-    std::optional<Tokens> tokens_;
+    std::optional<Tokens> tokens_;  // under `mutex_`
     std::atomic<int> saves_{0};
 };
 

@@ -14,6 +14,7 @@
 #include "core/naming/server_place.h"
 #include "core/sync/sync_anchor.h"
 
+// Also tested in tests/core/index/item_index_crash_test.cpp.
 namespace orvel {
 
 // The local copy of the service's items that the extension keeps and the
@@ -54,6 +55,9 @@ struct ItemIndex {
     // Stores one item unless the stored one has a higher version.
     void upsert(DriveItem item);
     void remove(std::string_view id);
+
+    // The index as a file; these four are in item_index_file.cpp, since how
+    // the index is stored changes apart from what it holds.
 
     // The index stored in `file`; an empty index when the file is missing,
     // unreadable, not an index or of another layout. Never throws.

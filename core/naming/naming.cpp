@@ -37,7 +37,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 22> mimeByEx
     {".doc", "application/msword"},
     {".xls", "application/vnd.ms-excel"},
 }};
-constexpr std::string_view unknownMime = "application/octet-stream";
+constexpr std::string_view unknownMIME = "application/octet-stream";
 
 bool replacedBySpace(char32_t scalar) { return scalar <= 0x1F || scalar == U'/' || scalar == U'\\'; }
 
@@ -112,7 +112,7 @@ std::string fallbackMime(std::string_view filename) {
             return std::string(mime);
         }
     }
-    return std::string(unknownMime);
+    return std::string(unknownMIME);
 }
 
 }  // namespace orvel::Naming

@@ -35,10 +35,11 @@ private:
 
     static constexpr std::size_t maxIdleHandles = 8;
 
+    // One per kind of data the share holds; libcurl takes them through lock() and unlock().
     std::array<std::mutex, CURL_LOCK_DATA_LAST> shareLocks_;
     CURLSH* share_ = nullptr;
     std::mutex idleMutex_;
-    std::vector<EasyHandle> idle_;
+    std::vector<EasyHandle> idle_;  // under `idleMutex_`
 };
 
 }  // namespace orvel::curl

@@ -8,8 +8,9 @@
 namespace orvel::curl {
 
 // What every transfer of one session shares. The safety rules (http and https
-// only, also on redirect; no https-to-http redirect; no credentials to another
-// host; TLS verification) are not settings: every session applies them.
+// only, also on redirect; no https-to-http redirect; no caller's credentials
+// to another host and no credentials in any URL, first or redirected; TLS
+// verification) are not settings: every session applies them.
 struct SessionSettings {
     std::string userAgent;
     // Longest wait for a connection to be set up.

@@ -88,6 +88,9 @@ void Transfer::Impl::configure() {
     set(CURLOPT_MAXREDIRS, session.maxRedirects);
     // Authorization and cookies set by the caller stay with the original host.
     set(CURLOPT_UNRESTRICTED_AUTH, 0L);
+    // Checked on every hop: credentials in a redirect's URL would otherwise
+    // go out as an Authorization header.
+    set(CURLOPT_DISALLOW_USERNAME_IN_URL, 1L);
     set(CURLOPT_NOSIGNAL, 1L);
 
     set(CURLOPT_SSL_VERIFYPEER, 1L);
@@ -166,6 +169,10 @@ ResponseHead Transfer::Impl::finish(CURLcode result) {
         throw TransferError(TransferError::Kind::bodyTooLarge, "response body too large");
     }
     if (result == CURLE_UNSUPPORTED_PROTOCOL) throw TransferError(TransferError::Kind::notHTTP, notAnHTTPResponse);
+    // Only the refusal of credentials in a URL gives this code: no login is ever configured.
+    if (result == CURLE_LOGIN_DENIED) {
+        throw TransferError(TransferError::Kind::credentialsInURL, "URL refused: it carries credentials");
+    }
     // libcurl's fixed text for the code: it never holds the URL or a header.
     throw TransferError(TransferError::Kind::failed, curl_easy_strerror(result));
 }

@@ -10,6 +10,8 @@
 #include "platform/http/session_settings.h"
 #include "platform/http/transfer_error.h"
 
+// Tests: tests/platform/http/transfer_body_file_test.cpp and, through the
+// transport, tests/shared/transport/curl_transport_test.cpp.
 namespace orvel::curl {
 
 class ConnectionCache;
@@ -34,6 +36,8 @@ struct ResponseHead {
 //   triggered before or during the transfer;
 // - TransferError (not HTTP, "not an HTTP response") for a URL or redirect to
 //   a protocol other than http and https, or from https to http;
+// - TransferError (credentials in URL) for a URL or redirect that carries a
+//   user name or password, before anything is sent to it;
 // - TransferError (body too large, "response body too large") beyond the
 //   session's cap;
 // - TransferError (failed) with libcurl's description of any other failure

@@ -15,6 +15,9 @@ public:
         // The URL or a redirect names a protocol other than http and https, or
         // leads from https down to http.
         notHTTP,
+        // The URL or a redirect carries a user name or password, which would
+        // be sent as an Authorization header to whichever host it names.
+        credentialsInURL,
         // The response body is larger than the session allows.
         bodyTooLarge,
         // Any other failure of the connection or the exchange.

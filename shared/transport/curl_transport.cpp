@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "core/errors/drive_error.h"
 #include "platform/bundle.h"
+#include "shared/transport/transfer_failure.h"
 
 namespace orvel {
 
@@ -44,8 +44,8 @@ HTTPResponse CurlTransport::send(const HTTPRequest& request) {
         return response;
     } catch (const curl::TransferError& error) {
         // The drive and the authorization server see every request that
-        // produced no answer alike; the text says which failure it was.
-        throw DriveError::transport(error.what());
+        // produced no answer alike.
+        throw asDriveError(error);
     }
 }
 

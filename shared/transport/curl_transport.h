@@ -34,7 +34,7 @@ public:
 
     // Every HTTP status is returned as a response, headers under lower-case
     // names. Throws `Cancelled` when the calling task is cancelled, otherwise
-    // DriveError::transport with the text of the `curl::TransferError`.
+    // the `curl::TransferError` as `asDriveError` gives it.
     HTTPResponse send(const HTTPRequest& request) override;
 
 private:

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/files/unique_fd.h"
 #include "tests/fileprovider/extension_fixture.h"
 
 namespace orvel::test {
@@ -49,6 +54,15 @@ protected:
         std::filesystem::create_directories(localFolder);
         const std::filesystem::path path = localFolder / ("local-" + std::to_string(++localFiles));
         std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    // A new local file of `size` bytes that takes no room on disk.
+    std::filesystem::path sparseLocalFile(std::int64_t size) {
+        const std::filesystem::path path = localFile("");
+        const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+        EXPECT_TRUE(fd);
+        EXPECT_EQ(::ftruncate(fd.get(), size), 0);
         return path;
     }
 

@@ -57,6 +57,9 @@ TEST_F(ErrorMappingTest, ServiceErrorsMapAndRecordTheirProblem) {
          Problem::other},
         {"server 500", DriveError::server(500), fp::Error::fileProvider(serverUnreachable), Problem::other},
         {"server 429", DriveError::server(429), makeError(cannotSynchronize, "Something went wrong"), Problem::other},
+        // A request that could not be sent: no answer, and none to wait for.
+        {"server 0", DriveError::server(0, "request method cannot be sent"),
+         makeError(cannotSynchronize, "Something went wrong"), Problem::other},
         {"transport", DriveError::transport("offline"), fp::Error::fileProvider(serverUnreachable), Problem::offline},
         {"not signed in", DriveError::notSignedIn(), fp::Error::fileProvider(notAuthenticated), Problem::notSignedIn},
         {"plan required", DriveError::planRequired(), makeError(cannotSynchronize, "Needs a plan"),

@@ -1,7 +1,5 @@
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "core/model/service_records.h"
 #include "tests/fileprovider/change_fixture.h"
@@ -17,16 +15,6 @@ using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
 using ExtensionCreationTest = ExtensionChangeTest;
-
-// A file of `size` bytes that takes no room on disk.
-std::filesystem::path sparseFile(const std::filesystem::path& path, std::int64_t size) {
-    std::filesystem::create_directories(path.parent_path());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(::ftruncate(fd, size), 0);
-    ::close(fd);
-    return path;
-}
 
 TEST_F(ExtensionCreationTest, RefusedItemsFailBeforeAnyRequest) {
     struct Case {
@@ -118,8 +106,7 @@ TEST_F(ExtensionCreationTest, AParentUnknownToTheIndexIsLookedForInOneCatchUp) {
 TEST_F(ExtensionCreationTest, TheLargestFileIsAnnouncedAndOneByteMoreIsRefused) {
     // The announcement is refused by the service, so no 5 GiB travel.
     service.failures().failNext(1, 507, R"({"error":"insufficient_storage"})", "/api/drive/uploads");
-    const Answer largest =
-        create(fileTemplate("space.personal", "largest.bin"), sparseFile(localFolder / "largest", maxFileSize));
+    const Answer largest = create(fileTemplate("space.personal", "largest.bin"), sparseLocalFile(maxFileSize));
     EXPECT_TRUE(largest.error);
     const auto requests = service.requests().all();
     ASSERT_EQ(requests.size(), 1u);
@@ -127,8 +114,7 @@ TEST_F(ExtensionCreationTest, TheLargestFileIsAnnouncedAndOneByteMoreIsRefused) 
     EXPECT_THAT(requests[0].body, HasSubstr("\"size\":5368709120"));
 
     service.requests().clear();
-    const Answer tooLarge =
-        create(fileTemplate("space.personal", "too large.bin"), sparseFile(localFolder / "too large", maxFileSize + 1));
+    const Answer tooLarge = create(fileTemplate("space.personal", "too large.bin"), sparseLocalFile(maxFileSize + 1));
     ASSERT_TRUE(tooLarge.error);
     EXPECT_EQ(tooLarge.error->code(), fp::FileProviderCode::cannotSynchronize);
     EXPECT_EQ(status.problem(), Problem::tooLarge);

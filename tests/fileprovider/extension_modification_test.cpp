@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/model/service_records.h"
 #include "core/naming/naming.h"
 #include "core/naming/version_data.h"
 #include "fileprovider/file_provider_item.h"
@@ -10,7 +11,10 @@
 namespace orvel::test {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
@@ -108,6 +112,52 @@ TEST_F(ExtensionModificationTest, ContentsOnAnotherVersionBecomeAConflictCopy) {
         service.drive().deletePermanently(copies[0].id);
         store->catchUpAll();
     }
+}
+
+TEST_F(ExtensionModificationTest, AConflictCopyOnAComputerWithoutANameIsMadeOnAMac) {
+    ASSERT_TRUE(extension->waitIdle(answerTimeout));
+    ExtensionServices nameless = services();
+    nameless.computerName.clear();
+    extension = std::make_shared<FileProviderExtension>(nameless);
+    const auto file = service.drive().addFile(fake::personalSpace, "Report.docx", "service version");
+    store->catchUpAll();
+    const std::string base = baseOf(file.id);
+    service.drive().replaceContent(file.id, "edited elsewhere");
+    const std::string copyName =
+        Naming::conflictName("Report.docx", "conflict", "Mac", std::chrono::floor<std::chrono::seconds>(now), "UTC");
+    ASSERT_EQ(copyName, "Report (conflict, Mac, 2024-03-05 14-07).docx");
+
+    const Answer answer = modify(itemTemplate(indexed(file.id)), base, contentsField, localFile("mine"));
+
+    ASSERT_TRUE(answer.item) << (answer.error ? answer.error->what() : "");
+    EXPECT_TRUE(answer.shouldFetchContent);
+    const std::vector<fake::FakeItem> copies = named(copyName);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(service.drive().contents(copies[0].id), "mine");
+}
+
+TEST_F(ExtensionModificationTest, TheLargestContentsAreAnnouncedAndOneByteMoreIsRefused) {
+    const auto file = service.drive().addFile(fake::personalSpace, "film.mov", "old");
+    store->catchUpAll();
+    service.requests().clear();
+    // The announcement is refused by the service, so no 5 GiB travel.
+    service.failures().failNext(1, 507, R"({"error":"insufficient_storage"})", "/api/drive/items/");
+
+    const Answer largest =
+        modify(itemTemplate(indexed(file.id)), baseOf(file.id), contentsField, sparseLocalFile(maxFileSize));
+
+    EXPECT_EQ(largest.error, fp::Error::fileProvider(fp::FileProviderCode::insufficientQuota, "problem.quota"));
+    EXPECT_THAT(sentLines(), ElementsAre(AllOf(StartsWith("POST /api/drive/items/"), EndsWith("/content"))));
+    EXPECT_THAT(service.requests().all().back().body, HasSubstr("\"size\":5368709120"));
+
+    service.requests().clear();
+    const Answer tooLarge =
+        modify(itemTemplate(indexed(file.id)), baseOf(file.id), contentsField, sparseLocalFile(maxFileSize + 1));
+
+    EXPECT_EQ(tooLarge.error, fp::Error::fileProvider(fp::FileProviderCode::cannotSynchronize, "problem.tooLarge"));
+    EXPECT_EQ(status.problem(), Problem::tooLarge);
+    EXPECT_THAT(sentLines(), IsEmpty());
+    EXPECT_EQ(service.drive().contents(file.id), "old");
 }
 
 TEST_F(ExtensionModificationTest, ChangesThatSendNothing) {

@@ -335,6 +335,20 @@ TEST_F(TransfersTest, SignedURLsOtherThanHTTPAreRefusedBeforeAnyIO) {
     EXPECT_TRUE(service.requests().all().empty());
 }
 
+// Sent again, it would fail the same way: not a transport failure tried later.
+TEST_F(TransfersTest, AContentTypeThatCannotBeSentFailsForGoodBeforeAnyRequest) {
+    const UploadTarget target = uploadTarget(4, "text/plain");
+
+    const auto error = thrown<DriveError>(
+        [&] { transfers.upload(localFile("data"), target.url, "text/plain\r\nX-Injected: 1", callerProgress()); });
+
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), DriveError::Kind::server);
+    EXPECT_EQ(error->status(), 0);
+    EXPECT_FALSE(error->isTransient());
+    EXPECT_TRUE(service.requests().all().empty());
+}
+
 TEST_F(TransfersTest, NetworkFailureIsATransportErrorThatNamesNoURL) {
     const std::string unreachable =
         "http://127.0.0.1:" + std::to_string(test::unusedLoopbackPort()) + "/storage/download/TOKEN";
@@ -348,24 +362,48 @@ TEST_F(TransfersTest, NetworkFailureIsATransportErrorThatNamesNoURL) {
     EXPECT_THAT(entriesOf(into), ::testing::IsEmpty());
 }
 
+// Signed URLs that lead to a server the transfers must never reach.
+class TransfersRefused : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::ofstream(source) << "to send";
+        forbidden.routes().set_pre_routing_handler([this](const httplib::Request&, httplib::Response& response) {
+            ++forbiddenHits;
+            response.set_content("reached", "text/plain");
+            return httplib::Server::HandlerResponse::Handled;
+        });
+        forbidden.start();
+    }
+
+    // Both transfers to `url` fail as transport errors that name no
+    // signature, and leave no file.
+    void expectRefused(const Transfers& transfers, const URL& url) {
+        const auto downloadError =
+            thrown<DriveError>([&] { static_cast<void>(transfers.download(url, into.path(), callerProgress())); });
+        const auto uploadError =
+            thrown<DriveError>([&] { transfers.upload(source, url, "text/plain", callerProgress()); });
+
+        for (const auto& error : {downloadError, uploadError}) {
+            ASSERT_TRUE(error.has_value());
+            EXPECT_EQ(error->kind(), DriveError::Kind::transport);
+            EXPECT_THAT(error->what(), ::testing::Not(::testing::HasSubstr("TOKEN")));
+        }
+        EXPECT_THAT(entriesOf(into.path()), ::testing::IsEmpty());
+    }
+
+    test::TempFolder into;
+    test::TempFolder local;
+    fs::path source = local / "source";
+    std::atomic<int> forbiddenHits{0};
+    test::LoopbackServer forbidden;
+};
+
 // A service reached over https follows no http URL, given or redirected to.
-TEST(TransfersOverHTTPS, HTTPIsRefusedDirectlyAndOnRedirect) {
-    const test::TempFolder into;
-    const test::TempFolder local;
-    const fs::path source = local / "source";
-    std::ofstream(source) << "to send";
-    std::atomic<int> plainHits{0};
-    test::LoopbackServer plain;
-    plain.routes().set_pre_routing_handler([&plainHits](const httplib::Request&, httplib::Response& response) {
-        ++plainHits;
-        response.set_content("plain", "text/plain");
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    plain.start();
+TEST_F(TransfersRefused, HTTPAfterHTTPSDirectlyAndOnRedirect) {
     const test::TestCertificate certificate = test::TestCertificate::makeForLoopback();
     test::LoopbackServer secure(certificate);
-    const auto redirect = [&plain](const httplib::Request&, httplib::Response& response) {
-        response.set_redirect(plain.url("/storage/TOKEN"), 307);
+    const auto redirect = [this](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(forbidden.url("/storage/TOKEN"), 307);
     };
     secure.routes().Get("/redirect", redirect);
     secure.routes().Put("/redirect", redirect);
@@ -380,21 +418,29 @@ TEST(TransfersOverHTTPS, HTTPIsRefusedDirectlyAndOnRedirect) {
     // The secure server itself is reachable.
     const test::TempFolder reached;
     EXPECT_EQ(contentsOf(transfers.download(parsed(secure.url("/file")), reached.path(), callerProgress())), "secure");
-    for (const std::string& url : {plain.url("/storage/TOKEN"), secure.url("/redirect")}) {
+    for (const std::string& url : {forbidden.url("/storage/TOKEN"), secure.url("/redirect")}) {
         SCOPED_TRACE(url);
-        const auto downloadError = thrown<DriveError>(
-            [&] { static_cast<void>(transfers.download(parsed(url), into.path(), callerProgress())); });
-        const auto uploadError =
-            thrown<DriveError>([&] { transfers.upload(source, parsed(url), "text/plain", callerProgress()); });
-
-        for (const auto& error : {downloadError, uploadError}) {
-            ASSERT_TRUE(error.has_value());
-            EXPECT_EQ(error->kind(), DriveError::Kind::transport);
-            EXPECT_THAT(error->description(), ::testing::Not(::testing::HasSubstr("TOKEN")));
-        }
-        EXPECT_THAT(entriesOf(into.path()), ::testing::IsEmpty());
+        expectRefused(transfers, parsed(url));
     }
-    EXPECT_EQ(plainHits, 0);
+    EXPECT_EQ(forbiddenHits, 0);
+}
+
+// A signed URL may lead on to another, which must pass the same checks: a
+// redirect to a URL with credentials would have them sent as an
+// Authorization header.
+TEST_F(TransfersRefused, ARedirectToAURLWithCredentials) {
+    test::LoopbackServer signer;
+    const std::string target = "http://user:TOKEN@127.0.0.1:" + std::to_string(forbidden.port()) + "/storage";
+    const auto redirect = [&target](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(target, 307);
+    };
+    signer.routes().Get("/redirect", redirect);
+    signer.routes().Put("/redirect", redirect);
+    signer.start();
+    const Transfers transfers(curl::Session(Transfers::sessionSettings("test")), parsed(signer.url("/")));
+
+    expectRefused(transfers, parsed(signer.url("/redirect")));
+    EXPECT_EQ(forbiddenHits, 0);
 }
 
 // Transfers against a loopback server that misbehaves on purpose.

@@ -1,7 +1,6 @@
+#include <cstdint>
 #include <mutex>
-#include <thread>
-
-#include <httplib.h>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +8,7 @@
 #include "core/auth/oauth_constants.h"
 #include "core/auth/pkce.h"
 #include "tests/integration/signed_in_service.h"
+#include "tests/support/loopback_server.h"
 #include "tests/support/thrown.h"
 
 namespace orvel::test {
@@ -19,30 +19,30 @@ namespace {
 class LoopbackListener {
 public:
     LoopbackListener() {
-        server_.Get(std::string(OAuth::callbackPath),
-                    [this](const httplib::Request& request, httplib::Response& response) {
-                        std::lock_guard guard(mutex_);
-                        target_ = request.target;
-                        response.set_header("Connection", "close");  // one answer per connection, as the real listener
-                        response.set_content("signed in", "text/plain");
-                    });
-        port_ = static_cast<std::uint16_t>(server_.bind_to_any_port("127.0.0.1"));
-        thread_ = std::jthread([this] { server_.listen_after_bind(); });
+        server_.routes().Get(std::string(OAuth::callbackPath),
+                             [this](const httplib::Request& request, httplib::Response& response) {
+                                 std::lock_guard guard(mutex_);
+                                 target_ = request.target;
+                                 // One answer per connection, as the real listener.
+                                 response.set_header("Connection", "close");
+                                 response.set_content("signed in", "text/plain");
+                             });
+        // Serving before the test goes on: a server stopped before its accept
+        // loop runs would never stop.
+        server_.start();
     }
-    ~LoopbackListener() { server_.stop(); }
 
-    std::uint16_t port() const { return port_; }
+    std::uint16_t port() const { return static_cast<std::uint16_t>(server_.port()); }
     std::string target() const {
         std::lock_guard guard(mutex_);
         return target_;
     }
 
 private:
-    httplib::Server server_;
-    std::uint16_t port_ = 0;
     mutable std::mutex mutex_;
-    std::string target_;
-    std::jthread thread_;
+    std::string target_;  // under `mutex_`
+    // Last: stopped before what its handler uses goes.
+    LoopbackServer server_;
 };
 
 class OAuthFlowTest : public ServiceTest {

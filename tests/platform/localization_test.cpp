@@ -4,31 +4,11 @@
 
 #include <fstream>
 
-#include "platform/preferences.h"
-#include "platform/preferred_languages.h"
-#include "platform/text_format.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/temp_folder.h"
 
 namespace orvel {
 namespace {
-
-TEST(FormatText, FillsPlaceholdersInOrder) {
-    struct Case {
-        std::string_view format;
-        std::vector<FormatArgument> arguments;
-        std::string_view expected;
-    } cases[] = {
-        {"%@ of %@ used", {std::string("1 GB"), std::string("5 GB")}, "1 GB of 5 GB used"},
-        {"%lld%%", {std::int64_t{42}}, "42%"},
-        {"%lld files in %@", {std::int64_t{-3}, std::string("Мой диск")}, "-3 files in Мой диск"},
-        {"%@ and %@", {std::string("one")}, "one and %@"},
-        {"100% sure, %d %s", {std::string("unused")}, "100% sure, %d %s"},
-        {"trailing %", {}, "trailing %"},
-        {"%@", {std::string("%lld")}, "%lld"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(formatText(c.format, c.arguments), c.expected) << c.format;
-}
 
 class LocalizationTest : public ::testing::Test {
 protected:
@@ -71,28 +51,6 @@ TEST_F(LocalizationTest, LanguageIsTheFirstPreferredOneWithATable) {
 
     writeFile("Info.json", "{}");
     EXPECT_EQ(localizationLanguage(bundle(), {"de"}), "en");
-}
-
-TEST_F(LocalizationTest, PreferredLanguagesComeFromTheAppsChoiceThenTheSession) {
-    writeFile("Info.json", R"({"CFBundleIdentifier":"com.example.app"})");
-    auto& environment = home.environment();
-    environment.set("LANGUAGE", "az:ru_RU");
-    environment.set("LC_ALL", std::nullopt);
-    environment.set("LC_MESSAGES", "C.UTF-8");
-    environment.set("LANG", "en_US.UTF-8");
-    EXPECT_EQ(preferredLanguages(bundle()), (std::vector<std::string>{"az", "ru-RU"}));
-
-    environment.set("LANGUAGE", std::nullopt);
-    environment.set("LC_MESSAGES", std::nullopt);
-    EXPECT_EQ(preferredLanguages(bundle()), (std::vector<std::string>{"en-US"}));
-
-    Preferences standard = *Preferences::suite("com.example.app");
-    standard.setString(languagesPreferenceKey, "az");  // not a list: the session decides
-    EXPECT_EQ(preferredLanguages(bundle()), (std::vector<std::string>{"en-US"}));
-    standard.setStringList(languagesPreferenceKey, {});
-    EXPECT_EQ(preferredLanguages(bundle()), (std::vector<std::string>{"en-US"}));
-    standard.setStringList(languagesPreferenceKey, {"az-AZ", "en"});
-    EXPECT_EQ(preferredLanguages(bundle()), (std::vector<std::string>{"az-AZ", "en"}));
 }
 
 }  // namespace

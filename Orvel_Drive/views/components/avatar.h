@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+// Tests: tests/Orvel_Drive/views/components/pictures_test.cpp.
 namespace orvel::app {
 
 // The account's round avatar: the e-mail's initials in white on a gradient

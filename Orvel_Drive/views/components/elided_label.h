@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+// Tests: tests/Orvel_Drive/views/components/labels_test.cpp.
 namespace orvel::app {
 
 // One line of plain text shortened with "…" when it does not fit (at the

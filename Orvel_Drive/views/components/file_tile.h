@@ -6,6 +6,7 @@
 
 #include "core/recents/file_category.h"
 
+// Tests: tests/Orvel_Drive/views/components/symbols_test.cpp.
 namespace orvel::app {
 
 // What a file tile shows over its colour: the category's badge text, or

@@ -3,15 +3,10 @@
 #include <limits>
 #include <optional>
 
+#include "common/encoding/hex.h"
+
 namespace orvel::app {
 namespace {
-
-std::optional<unsigned> hexDigit(char c) noexcept {
-    if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
-    if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
-    return std::nullopt;
-}
 
 bool isScannerWhitespace(char c) noexcept {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -24,13 +19,13 @@ std::uint32_t hexColorValue(std::string_view text) noexcept {
     while (!text.empty() && text.back() == '#') text.remove_suffix(1);
     while (!text.empty() && isScannerWhitespace(text.front())) text.remove_prefix(1);
     // "0x" is a prefix only when a digit follows it; otherwise the "0" alone is read.
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && hexDigit(text[2])) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && Hex::digitValue(text[2])) {
         text.remove_prefix(2);
     }
     constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
     std::uint64_t value = 0;
     for (const char c : text) {
-        const std::optional<unsigned> digit = hexDigit(c);
+        const std::optional<std::uint8_t> digit = Hex::digitValue(c);
         if (!digit) break;
         value = value > (most >> 4) ? most : (value << 4) | *digit;
     }

@@ -2,6 +2,7 @@
 
 #include "Orvel_Drive/views/components/styled_button.h"
 
+// Tests: tests/Orvel_Drive/views/components/buttons_test.cpp.
 namespace orvel::app {
 
 // A round 26 × 26 button around a symbol: no background at rest, a faint

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QWidget>
 
+// Tests: tests/Orvel_Drive/views/components/pictures_test.cpp.
 namespace orvel::app {
 
 // The product logo in a square of `size`: the bundle's "orvel-256.png"

@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+// Tests: tests/Orvel_Drive/views/components/pictures_test.cpp.
 namespace orvel::app {
 
 // The drawn product mark, `pixels` square on a transparent background: the

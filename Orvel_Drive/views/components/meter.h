@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QWidget>
 
+// Tests: tests/Orvel_Drive/views/components/pictures_test.cpp.
 namespace orvel::app {
 
 // A horizontal bar of fixed height whose filled part shows a share from 0

@@ -6,6 +6,7 @@
 // The colours every window shares. The four brand colours are fixed; the
 // others follow the desktop's label colour, so they are taken from a palette
 // (light and dark themes give different ones).
+// Tests: tests/Orvel_Drive/views/components/pictures_test.cpp.
 namespace orvel::app::Palette {
 
 [[nodiscard]] const QColor& accent();   // #2C5CFF

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+// Tests: tests/Orvel_Drive/views/components/labels_test.cpp.
 namespace orvel::app {
 
 // A label that shows its text literally: service data (file names, e-mail,

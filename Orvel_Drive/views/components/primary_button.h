@@ -2,6 +2,7 @@
 
 #include "Orvel_Drive/views/components/styled_button.h"
 
+// Tests: tests/Orvel_Drive/views/components/buttons_test.cpp.
 namespace orvel::app {
 
 // The one emphasised action of a view: white 13 px semibold text on an

@@ -2,6 +2,7 @@
 
 #include "Orvel_Drive/views/components/styled_button.h"
 
+// Tests: tests/Orvel_Drive/views/components/buttons_test.cpp.
 namespace orvel::app {
 
 // A secondary action: the caller's font and the label colour on a faint

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+// Tests: tests/Orvel_Drive/views/components/labels_test.cpp.
 namespace orvel::app {
 
 class PlainLabel;

@@ -7,6 +7,7 @@
 
 class QVBoxLayout;
 
+// Tests: tests/Orvel_Drive/views/components/labels_test.cpp.
 namespace orvel::app {
 
 class PlainLabel;

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 
+// Tests: tests/Orvel_Drive/views/components/pictures_test.cpp.
 namespace orvel::app {
 
 // A small indeterminate progress spinner. It turns only while shown, so a

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 
+// Tests: tests/Orvel_Drive/views/components/buttons_test.cpp.
 namespace orvel::app {
 
 // An on/off switch: a rounded track, accent when on, with a white knob at

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+// Tests: tests/Orvel_Drive/views/components/symbols_test.cpp.
 namespace orvel::app {
 
 // A symbol shown at a fixed size in one colour. The symbol name and tint are

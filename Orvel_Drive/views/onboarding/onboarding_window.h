@@ -6,6 +6,7 @@
 
 #include "Orvel_Drive/model/app_model_interface.h"
 
+// Also tested in tests/Orvel_Drive/views/onboarding/onboarding_texts_test.cpp.
 namespace orvel::app {
 
 // The window that greets a user who is not signed in: welcome and sign-in,

@@ -8,6 +8,7 @@
 #include "Orvel_Drive/views/popover/tint.h"
 #include "platform/localization.h"
 
+// Tests: tests/Orvel_Drive/views/popover/presentation_test.cpp.
 namespace orvel::app {
 
 // The one action a banner offers.

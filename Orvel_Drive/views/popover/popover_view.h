@@ -13,6 +13,7 @@
 class QScrollArea;
 class QVBoxLayout;
 
+// Also tested in tests/Orvel_Drive/views/popover/popover_width_test.cpp.
 namespace orvel::app {
 
 class BannerView;

@@ -9,6 +9,7 @@
 #include "common/time/date.h"
 #include "platform/localization.h"
 
+// Tests: tests/Orvel_Drive/views/popover/presentation_test.cpp.
 namespace orvel::app {
 
 // What the status card shows for a sync status.

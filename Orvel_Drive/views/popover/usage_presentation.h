@@ -7,6 +7,7 @@
 #include "core/model/service_records.h"
 #include "platform/localization.h"
 
+// Tests: tests/Orvel_Drive/views/popover/presentation_test.cpp.
 namespace orvel::app {
 
 // The footer's storage line, percentage and meter.

@@ -21,7 +21,7 @@ namespace {
 
 // Headless Chromium as the desktop's browser: it loads the page, follows
 // the redirects and prints the document it rendered when it has loaded.
-class HeadlessChromium final : public UrlOpener {
+class HeadlessChromium final : public URLOpener {
 public:
     ~HeadlessChromium() override {
         if (visit_.joinable()) visit_.join();

@@ -37,7 +37,7 @@ protected:
     // The account's e-mail shows as the owner of what it keeps.
     void SetUp() override { service.drive().addFolder("personal", "Projects"); }
 
-    SignInFlow::Settings settings(std::shared_ptr<UrlOpener> opener = nullptr) {
+    SignInFlow::Settings settings(std::shared_ptr<URLOpener> opener = nullptr) {
         return SignInFlow::Settings{
             .transport = transport,
             .issuer = issuer,

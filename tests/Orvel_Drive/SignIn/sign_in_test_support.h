@@ -29,7 +29,7 @@ namespace orvel::test {
 // Plays the browser with the HTTP transport: fetches the authorization page
 // on a thread of its own and follows its redirect to the loopback listener,
 // which answers once the flow has finished.
-class FetchingBrowser final : public app::UrlOpener {
+class FetchingBrowser final : public app::URLOpener {
 public:
     explicit FetchingBrowser(std::shared_ptr<HTTPTransport> transport) : transport_(std::move(transport)) {}
     ~FetchingBrowser() override {
@@ -64,7 +64,7 @@ private:
 };
 
 // Records the pages it is asked to open and takes them or not; opens nothing.
-class RecordingBrowser final : public app::UrlOpener {
+class RecordingBrowser final : public app::URLOpener {
 public:
     explicit RecordingBrowser(bool takes = true) : takes_(takes) {}
 

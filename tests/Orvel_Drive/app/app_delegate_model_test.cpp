@@ -54,7 +54,7 @@ protected:
                 .start = [this](std::function<void()> accountKnown) { model->start(std::move(accountKnown)); },
                 .setPopoverVisible = [this](bool visible) { model->setPopoverVisible(visible); },
             },
-            AppDelegate::Parts{.statusItem = std::make_unique<test::FakeStatusItem>(item), .settings = {}});
+            AppDelegate::Components{.statusItem = std::make_unique<test::FakeStatusItem>(item), .settings = {}});
         delegate->start();
         ASSERT_TRUE(orvel::test::runEventsUntil([this] { return model->backgroundJobs() == 0; }));
     }

@@ -41,7 +41,7 @@ protected:
                                         (showing ? " while shown" : " while not shown"));
                     },
             },
-            AppDelegate::Parts{
+            AppDelegate::Components{
                 .statusItem = std::make_unique<test::FakeStatusItem>(item),
                 .settings = {},
                 .now = [this] { return now; },

@@ -143,7 +143,7 @@ TEST(DesktopWorkspace, OpensOnlyWebPages) {
     };
     HandedOverURLs handedOver;
     DesktopWorkspace workspace(QDBusConnection(QStringLiteral("no-bus")));
-    DesktopUrlOpener opener;
+    DesktopURLOpener opener;
     for (const Case& example : cases) {
         std::optional<URL> url = URL::parse(example.text);
         ASSERT_TRUE(url) << example.text;
@@ -161,7 +161,7 @@ TEST(DesktopWorkspace, TheSignInPageIsHandedOverOnTheGUIThread) {
     HandedOverURLs handedOver;
     const URL page = *URL::parse("https://drive.orvel.example/oauth/authorize?state=s");
     bool handed = false;
-    std::thread worker([&] { handed = DesktopUrlOpener().open(page); });
+    std::thread worker([&] { handed = DesktopURLOpener().open(page); });
     worker.join();
     EXPECT_TRUE(handed);
     ASSERT_TRUE(test::runEventsUntil([&] { return !handedOver.urls.empty(); }));
@@ -170,7 +170,7 @@ TEST(DesktopWorkspace, TheSignInPageIsHandedOverOnTheGUIThread) {
 
     // What is no web page is refused at once, on any thread.
     const URL other = *URL::parse("ftp://files.example/x");
-    std::thread refusing([&] { handed = DesktopUrlOpener().open(other); });
+    std::thread refusing([&] { handed = DesktopURLOpener().open(other); });
     refusing.join();
     EXPECT_FALSE(handed);
 }
@@ -182,7 +182,7 @@ TEST(DesktopWorkspace, ChecksTheSchemeOfTheTextItHandsOver) {
     HandedOverURLs handedOver;
     DesktopWorkspace workspace(QDBusConnection(QStringLiteral("no-bus")));
     EXPECT_FALSE(workspace.openURL(forged));
-    EXPECT_FALSE(DesktopUrlOpener().open(forged));
+    EXPECT_FALSE(DesktopURLOpener().open(forged));
     EXPECT_TRUE(handedOver.urls.empty());
 }
 

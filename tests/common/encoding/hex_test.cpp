@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 namespace orvel::test {
 namespace {
 
@@ -16,6 +19,26 @@ TEST(Hex, ReadsBackWhatItWroteAndNothingElse) {
     EXPECT_EQ(Hex::decode("612F00FF"), bytes);
     EXPECT_EQ(Hex::decode(""), std::string());
     for (const char* text : {"6", "6g", "../", "61 2f"}) EXPECT_EQ(Hex::decode(text), std::nullopt) << text;
+}
+
+// The characters on either side of each digit range are not digits.
+TEST(Hex, DigitValuesInEitherCaseAndNothingBesideThem) {
+    const std::pair<char, std::optional<std::uint8_t>> cases[] = {
+        {'0', 0},
+        {'9', 9},
+        {'a', 10},
+        {'f', 15},
+        {'A', 10},
+        {'F', 15},
+        {'/', std::nullopt},
+        {':', std::nullopt},
+        {'`', std::nullopt},
+        {'g', std::nullopt},
+        {'@', std::nullopt},
+        {'G', std::nullopt},
+        {'\0', std::nullopt},
+    };
+    for (const auto& [digit, value] : cases) EXPECT_EQ(Hex::digitValue(digit), value) << digit;
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ TEST(TransferError, KindSaysWhyNoResponseCame) {
          TransferError::Kind::unsendableRequest},
         {"method that is not a token", "GET /", unused, {}, TransferError::Kind::unsendableRequest},
         {"another protocol", "GET", "ftp://127.0.0.1/x", {}, TransferError::Kind::notHTTP},
+        {"credentials in the URL", "GET", "http://user:pw@127.0.0.1/x", {}, TransferError::Kind::credentialsInURL},
         {"nothing listening", "GET", unused, {}, TransferError::Kind::failed},
     };
     for (const Case& c : cases) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <stop_token>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "tests/support/loopback_server.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_certificate.h"
+#include "tests/support/thrown.h"
 
 namespace orvel {
 namespace {
@@ -167,7 +169,9 @@ TEST_F(CurlTransportTest, UnreachablePortFailsAsTransportError) {
     EXPECT_EQ(error.description(), "Couldn't connect to server");
 }
 
-TEST_F(CurlTransportTest, HeaderFieldsThatWouldChangeTheRequestAreRefusedBeforeSending) {
+// Sending such a request again would fail the same way: it is a lasting
+// failure, not a transport failure that is tried again later.
+TEST_F(CurlTransportTest, HeaderFieldsThatWouldChangeTheRequestAreRefusedBeforeSendingForGood) {
     struct Case {
         std::string method;
         std::string name;
@@ -186,10 +190,14 @@ TEST_F(CurlTransportTest, HeaderFieldsThatWouldChangeTheRequestAreRefusedBeforeS
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.name) + " " + ::testing::PrintToString(c.value));
-        const DriveError error = transportFailure([&] {
+        const std::optional<DriveError> error = thrown<DriveError>([&] {
             transport.send(HTTPRequest{c.method, server.url("/echo"), {{c.name, c.value}}, {}});
         });
-        EXPECT_THAT(error.description(), ::testing::Not(::testing::HasSubstr("Injected")));
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->kind(), DriveError::Kind::server);
+        EXPECT_EQ(error->status(), 0);
+        EXPECT_FALSE(error->isTransient());
+        EXPECT_THAT(error->what(), ::testing::Not(::testing::HasSubstr("Injected")));
     }
     EXPECT_EQ(hits, 0);
 }
@@ -250,6 +258,25 @@ TEST_F(CurlTransportTest, AuthorizationStaysWithTheOriginalHostOnRedirect) {
         EXPECT_EQ(response.status, 200);
         EXPECT_EQ(response.body, c.authorization);
     }
+}
+
+// libcurl would send credentials in a URL as an Authorization header, to
+// whichever host a redirect names: no URL, first or redirected, may carry any.
+TEST_F(CurlTransportTest, URLsWithCredentialsAreRefusedDirectlyAndOnRedirect) {
+    const std::string port = std::to_string(other.port());
+    const std::vector<std::string> targets = {
+        "http://user:secret@127.0.0.1:" + port + "/auth",
+        "http://:secret@127.0.0.1:" + port + "/auth",
+        "http://secret@127.0.0.1:" + port + "/auth",
+    };
+    for (const std::string& target : targets) {
+        for (const std::string& url : {target, server.url("/redirect?to=" + target)}) {
+            SCOPED_TRACE(url);
+            const DriveError error = transportFailure([&] { transport.send(get(url)); });
+            EXPECT_THAT(error.description(), ::testing::Not(::testing::HasSubstr("secret")));
+        }
+    }
+    EXPECT_EQ(otherHits, 0);
 }
 
 TEST_F(CurlTransportTest, ConcurrentSendsEachGetTheirOwnAnswer) {

@@ -13,6 +13,7 @@
 
 #include "tests/support/fileprovider/answer_latch.h"
 
+// Tests: tests/fileprovider/test_host_test.cpp.
 namespace orvel::test {
 
 // Records the answers of a completion handler the way the system receives

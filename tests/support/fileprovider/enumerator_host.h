@@ -10,6 +10,7 @@
 #include "tests/support/fileprovider/completion_recorder.h"
 #include "tests/support/fileprovider/recording_observers.h"
 
+// Tests: tests/fileprovider/test_host_test.cpp.
 namespace orvel::test {
 
 // Plays the system's side of one enumerator: every enumeration gets a fresh
