@@ -5,9 +5,10 @@
 //   - SmallFiles: create, write and close 1,000 small files through the mount,
 //     then the same on the local disk (target: within 5x); and the time until
 //     all 1,000 are on the service, then one process sending the same
-//     creations one after another straight through the extension (target:
-//     within 1.5x). Counters mount_s, local_s, vs_local, on_service_s,
-//     direct_s, vs_direct;
+//     creations one after another straight through the extension, its
+//     tokens read from the keyring as the mount's are (target: within 1.5x;
+//     with tokens held in memory for reference). Counters mount_s, local_s,
+//     vs_local, on_service_s, direct_s, in_memory_s, vs_direct;
 //   - MountStart/N: N items on the service (a tenth folders), nothing local
 //     yet: from starting the mount until it serves, then the index catch-up
 //     alone in this process (target at 100,000: within 1.5x). Counters
@@ -155,14 +156,46 @@ std::optional<double> passthroughWrite(const fs::path& work, int round) {
     return seconds;
 }
 
+// Sends the small files of the first local round into the service folder
+// `folder` one creation after another through an extension of this process
+// over `api`; the seconds it took, or -1 when not all arrived.
+double sendDirectly(SignedInDrive& drive, orvel::DriveAPI api, const std::string& folder, const std::string& name) {
+    auto store = std::make_shared<orvel::IndexStore>(drive.work() / (name + " index.json"), api);
+    store->catchUpAll();
+    const std::shared_ptr<orvel::FileProviderExtension> extension = drive.extension(store, std::move(api), name);
+    orvel::host::CancelTimer timer(std::nullopt);
+    const fs::path contents = drive.work() / "local 0";
+    const auto start = Clock::now();
+    for (int index = 0; index < smallFiles; ++index) {
+        orvel::fp::TemplateItem item;
+        item.parentIdentifier = folder;
+        item.name = smallName(index);
+        item.type = orvel::fp::ContentType::fromFilename(item.name).value_or(orvel::fp::ContentType::data());
+        static_cast<void>(orvel::host::ExtensionClient(*extension, timer, Clock::now() + std::chrono::minutes(1))
+                              .createItem(item,
+                                          orvel::fp::ChangedField::contents | orvel::fp::ChangedField::filename |
+                                              orvel::fp::ChangedField::parentItemIdentifier,
+                                          contents / smallName(index)));
+    }
+    const double seconds = secondsSince(start);
+    extension->invalidate();
+    static_cast<void>(extension->waitIdle(std::chrono::seconds(30)));
+    return smallFilesOnService(drive.service(), folder) == smallFiles ? seconds : -1;
+}
+
 void BM_SmallFiles(benchmark::State& state) {
     std::string directFolder;
-    SignedInDrive drive([&](FakeDrive& seeded) { directFolder = seeded.addFolder("personal", "Direct").id; });
+    std::string inMemoryFolder;
+    SignedInDrive drive([&](FakeDrive& seeded) {
+        directFolder = seeded.addFolder("personal", "Direct").id;
+        inMemoryFolder = seeded.addFolder("personal", "In memory").id;
+    });
     drive.mount();
     double mountTime = 0;
     double localTime = 0;
     double onServiceTime = 0;
     double directTime = 0;
+    double inMemoryTime = 0;
     std::optional<double> passthroughTime;
     for (auto _ : state) {
         // The writes are timed a few rounds over (each into a folder of its
@@ -189,28 +222,12 @@ void BM_SmallFiles(benchmark::State& state) {
             }
         }
 
-        // One process, one creation after another, straight through the extension.
-        auto store = std::make_shared<orvel::IndexStore>(drive.work() / "direct-index.json", drive.api());
-        store->catchUpAll();
-        const std::shared_ptr<orvel::FileProviderExtension> extension = drive.extension(store);
-        orvel::host::CancelTimer timer(std::nullopt);
-        const fs::path contents = drive.work() / "local 0";
-        const auto directStart = Clock::now();
-        for (int index = 0; index < smallFiles; ++index) {
-            orvel::fp::TemplateItem item;
-            item.parentIdentifier = directFolder;
-            item.name = smallName(index);
-            item.type = orvel::fp::ContentType::fromFilename(item.name).value_or(orvel::fp::ContentType::data());
-            static_cast<void>(orvel::host::ExtensionClient(*extension, timer, Clock::now() + std::chrono::minutes(1))
-                                  .createItem(item,
-                                              orvel::fp::ChangedField::contents | orvel::fp::ChangedField::filename |
-                                                  orvel::fp::ChangedField::parentItemIdentifier,
-                                              contents / smallName(index)));
-        }
-        directTime = secondsSince(directStart);
-        extension->invalidate();
-        static_cast<void>(extension->waitIdle(std::chrono::seconds(30)));
-        if (smallFilesOnService(drive.service(), directFolder) != smallFiles) {
+        // One process, one creation after another, straight through the
+        // extension: its tokens read from the keyring for every request, as
+        // the mount's are (the target), and for reference held in memory.
+        directTime = sendDirectly(drive, drive.keyringAPI(), directFolder, "Direct");
+        inMemoryTime = sendDirectly(drive, drive.api(), inMemoryFolder, "In memory");
+        if (directTime < 0 || inMemoryTime < 0) {
             return state.SkipWithError("the direct creations did not all reach the service");
         }
         state.SetIterationTime(mountTime);
@@ -225,13 +242,18 @@ void BM_SmallFiles(benchmark::State& state) {
         state.counters["passthrough_s"] = *passthroughTime;
         outcomes.push_back(
             formatted("for reference, the same through a passthrough FUSE mount of the local disk "
-                      "(bindfs): %.3f s, %.2fx local",
-                      *passthroughTime, *passthroughTime / localTime));
+                      "(bindfs): %.3f s, %.2fx local; the mount takes %.2fx of it",
+                      *passthroughTime, *passthroughTime / localTime, mountTime / *passthroughTime));
     }
     conclude(state, mountTime / localTime <= localTarget,
              formatted("create, write and close 1,000 small files (quickest of %d rounds): mount %.3f s, local disk "
                        "%.3f s, %.2fx local (target: within %.1fx)",
                        writeRounds, mountTime, localTime, mountTime / localTime, localTarget));
+    state.counters["in_memory_s"] = inMemoryTime;
+    outcomes.push_back(
+        formatted("for reference, the direct creations with tokens held in memory, no keyring read per "
+                  "request: %.2f s; the mount's %.2fx of it",
+                  inMemoryTime, onServiceTime / inMemoryTime));
     conclude(state, onServiceTime / directTime <= directTarget,
              formatted("the same 1,000 files all on the service: %.2f s after the first was written, one process "
                        "sending them through the extension %.2f s, %.2fx (target: within %.1fx)",

@@ -22,6 +22,7 @@
 #include "fileprovider/transfers.h"
 #include "platform/localization.h"
 #include "platform/preferences.h"
+#include "shared/keychain/keychain_token_storage.h"
 #include "shared/status/shared_state.h"
 #include "shared/transport/curl_transport.h"
 #include "tests/fileprovider/host/mount/mount_fixture.h"
@@ -99,26 +100,37 @@ public:
 
     // A drive API of this process, signed in to the same service.
     [[nodiscard]] DriveAPI api() const {
-        auto storage = std::make_shared<MemoryTokenStorage>(Tokens{issued_.accessToken, issued_.refreshToken,
-                                                                   secondsSince1970(systemNow()) + 24 * 3600,
-                                                                   issued_.clientId, issued_.scope});
-        auto transport = std::make_shared<CurlTransport>(userAgent("bench"));
-        const URL base = URL::parse(service_.baseURL()).value();
-        return DriveAPI(base, transport, std::make_shared<TokenManager>(storage, OAuthClient(transport, base)));
+        return api(std::make_shared<MemoryTokenStorage>(Tokens{issued_.accessToken, issued_.refreshToken,
+                                                               secondsSince1970(systemNow()) + 24 * 3600,
+                                                               issued_.clientId, issued_.scope}));
     }
 
-    // The extension in this process over the same service, with an index and
-    // a domain folder of its own (as the system would start it).
-    [[nodiscard]] std::shared_ptr<FileProviderExtension> extension(const std::shared_ptr<IndexStore>& store) {
-        const fs::path container = work_ / "direct";
+    // A drive API of this process that reads its tokens from the keyring for
+    // every request, as the programs do.
+    [[nodiscard]] DriveAPI keyringAPI() const { return api(std::make_shared<KeychainTokenStorage>(tokenStorage())); }
+
+    // A drive API of this process over `storage`.
+    [[nodiscard]] DriveAPI api(std::shared_ptr<TokenStorage> storage) const {
+        auto transport = std::make_shared<CurlTransport>(userAgent("bench"));
+        const URL base = URL::parse(service_.baseURL()).value();
+        return DriveAPI(base, transport,
+                        std::make_shared<TokenManager>(std::move(storage), OAuthClient(transport, base)));
+    }
+
+    // An extension in this process over the same service through `driveAPI`,
+    // with an index and a domain folder of its own named `name` (as the
+    // system would start it).
+    [[nodiscard]] std::shared_ptr<FileProviderExtension> extension(const std::shared_ptr<IndexStore>& store,
+                                                                   DriveAPI driveAPI, const std::string& name) {
+        const fs::path container = work_ / name;
         auto registry = std::make_shared<fp::DomainRegistry>(container);
         registry->add(domain_);
-        auto preferences = std::make_shared<Preferences>(*Preferences::suite(work_.path(), "direct"));
+        auto preferences = std::make_shared<Preferences>(*Preferences::suite(work_.path(), name));
         const SharedState status(*preferences);
         const URL base = URL::parse(service_.baseURL()).value();
         ExtensionServices services{
             .domain = domain_,
-            .api = api(),
+            .api = std::move(driveAPI),
             .store = store,
             .transfers = std::make_shared<const Transfers>(curl::Session(Transfers::sessionSettings("bench")), base),
             .errors = ErrorMapping(status, LocalizationTable()),

@@ -142,8 +142,6 @@ int truncateFile(const char* path, off_t size, fuse_file_info* file) {
     return driveOfRequest().truncate(path, size);
 }
 
-int flushFile(const char* /*path*/, fuse_file_info* /*file*/) { return 0; }
-
 int synchronizeFile(const char* /*path*/, int /*dataOnly*/, fuse_file_info* file) {
     return driveOfRequest().synchronize(openFileOf(*file));
 }
@@ -192,7 +190,8 @@ fuse_operations operations() {
     table.create = createFile;
     table.write = writeFile;
     table.truncate = truncateFile;
-    table.flush = flushFile;
+    // No flush: a close has nothing to hand over that a write has not
+    // already, and without one the kernel stops asking at every close.
     table.fsync = synchronizeFile;
     table.mkdir = makeFolder;
     table.unlink = removeFile;

@@ -479,12 +479,19 @@ int MountedDrive::synchronize(const OpenFile& file) {
 
 void MountedDrive::release(std::unique_ptr<OpenFile> file) {
     if (!file || !file->edit) return;
+    bool dueSooner = false;
     {
         std::lock_guard lock(mutex_);
+        const std::optional<UploadQueue::TimePoint> before = edits_->nextDue();
         --file->edit->writers;
         edits_->settle(file->edit);
+        const std::optional<UploadQueue::TimePoint> after = edits_->nextDue();
+        dueSooner = after && (!before || *after < *before);
     }
-    editsChanged_.notify_all();
+    // The senders sleep until the earliest due edit; a file closed behind it
+    // changes nothing for them, and waking them all for every small file
+    // closed would cost more than the rest of its close.
+    if (dueSooner) editsChanged_.notify_all();
 }
 
 // The namespace.
