@@ -11,8 +11,10 @@
 //     vs_local, on_service_s, direct_s, in_memory_s, vs_direct;
 //   - MountStart/N: N items on the service (a tenth folders), nothing local
 //     yet: from starting the mount until it serves, then the index catch-up
-//     alone in this process (target at 100,000: within 1.5x). Counters
-//     start_s, catch_up_s, vs_catch_up, start_us_per_item; after the last
+//     alone in this process, its tokens read from the keyring as the
+//     mount's are (target at 100,000: within 1.5x; with tokens held in
+//     memory for reference). Counters start_s, catch_up_s,
+//     in_memory_catch_up_s, vs_catch_up, start_us_per_item; after the last
 //     size, the cost per item from the smallest to the largest drive
 //     (target: grows less than 2x);
 //   - FirstFind/N: `find` over a tree of 10,000 entries in 1,000 folders the
@@ -262,33 +264,45 @@ void BM_SmallFiles(benchmark::State& state) {
 
 std::map<std::int64_t, double> startPerItem;
 
+// The seconds an index store of this process over `api` takes to catch up
+// with the whole drive.
+double catchUpAlone(SignedInDrive& drive, orvel::DriveAPI api) {
+    const fs::path index = drive.work() / "catch-up-index.json";
+    const auto start = Clock::now();
+    {
+        orvel::IndexStore store(index, std::move(api));
+        store.catchUpAll();
+    }
+    const double seconds = secondsSince(start);
+    fs::remove(index);
+    return seconds;
+}
+
 void BM_MountStart(benchmark::State& state) {
     const auto items = static_cast<std::size_t>(state.range(0));
     SignedInDrive drive([&](FakeDrive& seeded) { seedDrive(seeded, items); });
     double start = 0;
     double catchUp = 0;
+    double inMemoryCatchUp = 0;
     for (auto _ : state) {
         start = drive.mount();
-        const fs::path index = drive.work() / "catch-up-index.json";
-        const auto catchUpStart = Clock::now();
-        {
-            orvel::IndexStore store(index, drive.api());
-            store.catchUpAll();
-        }
-        catchUp = secondsSince(catchUpStart);
-        fs::remove(index);
+        // The catch-up as the programs make it, its tokens read from the
+        // keyring for every page; and for reference with tokens in memory.
+        catchUp = catchUpAlone(drive, drive.keyringAPI());
+        inMemoryCatchUp = catchUpAlone(drive, drive.api());
         state.SetIterationTime(start);
     }
     const double perItem = start / static_cast<double>(items) * 1e6;
     startPerItem[state.range(0)] = perItem;
     state.counters["start_s"] = start;
     state.counters["catch_up_s"] = catchUp;
+    state.counters["in_memory_catch_up_s"] = inMemoryCatchUp;
     state.counters["vs_catch_up"] = start / catchUp;
     state.counters["start_us_per_item"] = perItem;
     const std::string line = formatted(
         "mount start of a %zu-item drive: %.2f s until it serves, index catch-up alone %.2f s, %.2fx, "
-        "%.1f us per item",
-        items, start, catchUp, start / catchUp, perItem);
+        "%.1f us per item (with tokens in memory, the catch-up takes %.2f s, %.2fx)",
+        items, start, catchUp, start / catchUp, perItem, inMemoryCatchUp, start / inMemoryCatchUp);
     if (items == 100'000) {
         conclude(state, start / catchUp <= catchUpTarget, line + formatted(" (target: within %.1fx)", catchUpTarget));
     } else {

@@ -1,7 +1,8 @@
 #include "fileprovider/host/mount/replica_table.h"
 
-#include <set>
+#include <functional>
 #include <system_error>
+#include <unordered_map>
 
 #include "common/files/private_folder.h"
 #include "common/json/json_reader.h"
@@ -23,6 +24,12 @@ ReplicaEntry rootEntry() {
 }
 
 bool isRoot(std::string_view identifier) { return identifier == fp::rootContainer; }
+
+// Finds a string key by a view of it, without making a string.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
 
 void writeEntry(json::Writer& writer, const ReplicaEntry& entry) {
     writer.beginObject();
@@ -85,16 +92,17 @@ bool ReplicaTable::apply(std::vector<ReplicaEntry> updated, const std::vector<fp
         changed = true;
     }
     // Only the children that arrive, move or are renamed need a local name:
-    // the others keep theirs.
-    std::map<fp::ItemIdentifier, std::vector<fp::ItemIdentifier>, std::less<>> unnamed;
+    // the others keep theirs. Grouped by folder, each taken as its entry, so
+    // that a whole drive reported at start costs one search of the table per
+    // item.
+    std::unordered_map<std::string, std::vector<Entries::value_type*>, TextHash, std::equal_to<>> unnamed;
     for (ReplicaEntry& reported : updated) {
         if (isRoot(reported.identifier)) continue;
-        const auto known = entries_.find(reported.identifier);
-        fp::ItemIdentifier parent = reported.parent;
-        fp::ItemIdentifier identifier = reported.identifier;
-        if (known == entries_.end()) {
+        auto known = entries_.lower_bound(reported.identifier);
+        if (known == entries_.end() || known->first != reported.identifier) {
             // A new item may come with the name it had (a stored table).
-            entries_.emplace(identifier, std::move(reported));
+            fp::ItemIdentifier identifier = reported.identifier;
+            known = entries_.emplace_hint(known, std::move(identifier), std::move(reported));
         } else {
             // The name it had stays its own while it can (see assignLocalNames).
             reported.localName = known->second.localName;
@@ -106,10 +114,12 @@ bool ReplicaTable::apply(std::vector<ReplicaEntry> updated, const std::vector<fp
                 changed = true;
                 continue;
             }
-            detach(identifier);
+            detach(known->first);
             known->second = std::move(reported);
         }
-        unnamed[std::move(parent)].push_back(std::move(identifier));
+        auto folder = unnamed.find(known->second.parent);
+        if (folder == unnamed.end()) folder = unnamed.try_emplace(known->second.parent).first;
+        folder->second.push_back(&*known);
         changed = true;
     }
     for (const auto& [folder, children] : unnamed) place(folder, children);
@@ -131,12 +141,11 @@ void ReplicaTable::replace(const fp::ItemIdentifier& replaced, ReplicaEntry repo
         }
         detach(reported.identifier);
         known->second = std::move(reported);
-        place(known->second.parent, {known->first});
+        place(known->second.parent, {&*known});
     } else {
-        const fp::ItemIdentifier identifier = reported.identifier;
-        const fp::ItemIdentifier parent = reported.parent;
-        entries_.emplace(identifier, std::move(reported));
-        place(parent, {identifier});
+        fp::ItemIdentifier identifier = reported.identifier;
+        const auto added = entries_.emplace(std::move(identifier), std::move(reported)).first;
+        place(added->second.parent, {&*added});
     }
     ++generation_;
 }
@@ -152,21 +161,22 @@ void ReplicaTable::detach(const fp::ItemIdentifier& identifier) {
     if (folder->second.empty()) childrenOf_.erase(folder);
 }
 
-void ReplicaTable::place(const fp::ItemIdentifier& folder, const std::vector<fp::ItemIdentifier>& identifiers) {
-    std::map<std::string, fp::ItemIdentifier, std::less<>>& byName = childrenOf_[folder];
+void ReplicaTable::place(std::string_view folder, const std::vector<Entries::value_type*>& children) {
+    auto byName = childrenOf_.find(folder);
+    if (byName == childrenOf_.end()) byName = childrenOf_.try_emplace(std::string(folder)).first;
     std::vector<NamedChild> named;
-    std::set<std::string_view> seen;
-    for (const fp::ItemIdentifier& identifier : identifiers) {
-        const auto entry = entries_.find(identifier);
-        if (entry == entries_.end() || entry->second.parent != folder || !seen.insert(identifier).second) continue;
-        named.push_back(NamedChild{identifier, entry->second.name, entry->second.localName});
+    // Each child given once, by identifier.
+    std::map<std::string_view, ReplicaEntry*> given;
+    for (Entries::value_type* child : children) {
+        if (child->second.parent != folder || !given.emplace(child->first, &child->second).second) continue;
+        named.push_back(NamedChild{child->first, child->second.name, child->second.localName});
     }
-    const auto held = [&byName](std::string_view name) { return byName.contains(name); };
+    const auto held = [&names = byName->second](std::string_view name) { return names.contains(name); };
     for (auto& [identifier, localName] : assignLocalNames(std::move(named), held)) {
-        entries_.at(identifier).localName = localName;
-        byName.emplace(std::move(localName), identifier);
+        given.at(identifier)->localName = localName;
+        byName->second.emplace(std::move(localName), identifier);
     }
-    if (byName.empty()) childrenOf_.erase(folder);
+    if (byName->second.empty()) childrenOf_.erase(byName);
 }
 
 void ReplicaTable::eraseTree(const fp::ItemIdentifier& identifier, std::vector<fp::ItemIdentifier>* gone) {

@@ -88,14 +88,16 @@ public:
     [[nodiscard]] static ReplicaTable load(const std::filesystem::path& file);
 
 private:
+    using Entries = std::map<fp::ItemIdentifier, ReplicaEntry, std::less<>>;
+
     // Takes the item out of its folder's names. Its entry stays.
     void detach(const fp::ItemIdentifier& identifier);
     // Gives local names to these children of `folder` (see assignLocalNames);
     // the folder's other children keep the names they hold.
-    void place(const fp::ItemIdentifier& folder, const std::vector<fp::ItemIdentifier>& identifiers);
+    void place(std::string_view folder, const std::vector<Entries::value_type*>& children);
     void eraseTree(const fp::ItemIdentifier& identifier, std::vector<fp::ItemIdentifier>* gone = nullptr);
 
-    std::map<fp::ItemIdentifier, ReplicaEntry, std::less<>> entries_;
+    Entries entries_;
     std::uint64_t generation_ = 0;
     // Folder → local name → item: every item but the root is here, under its parent.
     std::map<fp::ItemIdentifier, std::map<std::string, fp::ItemIdentifier, std::less<>>, std::less<>> childrenOf_;

@@ -106,6 +106,16 @@ TEST_F(ReplicaTableTest, FollowsRenamesMovesAndDeletions) {
     EXPECT_EQ(localNames(table.children("space.personal")), (std::vector<std::string>{"todo.md"}));
 }
 
+TEST_F(ReplicaTableTest, AnItemReportedTwiceInOneReportIsWhereTheLaterSaysOnly) {
+    table.apply({file("twice", "docs", "a.txt"), file("twice", "space.shared", "b.txt"),
+                 file("notes", "docs", "notes.md"), file("notes", "space.personal", "notes.md")});
+    EXPECT_EQ(table.pathOf("twice"), std::filesystem::path("Shared/b.txt"));
+    EXPECT_EQ(localNames(table.children("docs")), (std::vector<std::string>{"Отчёт.txt"}));
+    EXPECT_EQ(localNames(table.children("space.shared")), (std::vector<std::string>{"b.txt"}));
+    EXPECT_EQ(table.findPath("Personal/notes.md")->identifier, "notes");
+    EXPECT_EQ(localNames(table.children("space.personal")), (std::vector<std::string>{"notes.md", "Документы"}));
+}
+
 TEST_F(ReplicaTableTest, ANewcomerWithTheSameNameNeverTakesAnExistingPath) {
     // "a-first" sorts before "notes": without stability it would take notes.md.
     table.apply({file("a-first", "space.personal", "notes.md")});
