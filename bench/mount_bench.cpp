@@ -15,9 +15,10 @@
 //     mount_s, mount_again_s, local_s, vs_local: the first listing over the
 //     local one (target: within 5);
 //   - UncachedCat: `cat` of a 256 MiB file the mount has not cached (a file of
-//     its own per iteration), then `OrvelDriveFileProvider fetch ID --out DIR`
-//     of the same file: the extension's own download, a program start
-//     included. Counters mount_s, fetch_s, vs_fetch (target: within 1.5).
+//     its own per iteration), then the extension's own download of the same
+//     file (`fetchContents`, in this process: the one-shot `fetch` command
+//     is refused while the drive is mounted). Counters mount_s, fetch_s,
+//     vs_fetch (target: within 1.5).
 // Every counter `target_met` is 1 when the target is met; a summary of the
 // three follows the benchmark's table.
 //
@@ -44,6 +45,7 @@
 #include <vector>
 
 #include "bench/signed_in_drive.h"
+#include "fileprovider/host/extension_client.h"
 
 namespace {
 
@@ -153,6 +155,23 @@ public:
         }
         throw std::runtime_error("the mount's cache holds no copy of " + file.name);
     }
+    // The extension's own download of `file` in this process, its tokens
+    // read from the keyring as the programs' are (the one-shot `fetch`
+    // command is refused while the drive is mounted); whether all of it came.
+    [[nodiscard]] bool fetchDirectly(const FakeItem& file) {
+        if (!extension_) {
+            auto store = std::make_shared<orvel::IndexStore>(drive_.work() / "fetch-index.json", drive_.keyringAPI());
+            store->catchUpAll();
+            extension_ = drive_.extension(store, drive_.keyringAPI(), "fetch");
+        }
+        orvel::host::CancelTimer timer(std::nullopt);
+        const orvel::host::ExtensionClient::Contents fetched =
+            orvel::host::ExtensionClient(*extension_, timer, Clock::now() + std::chrono::minutes(5))
+                .fetchContents(file.id);
+        const bool complete = fs::file_size(fetched.file) == largeFileBytes;
+        fs::remove(fetched.file);
+        return complete;
+    }
     // Downloads the service has served so far.
     [[nodiscard]] std::size_t downloads() {
         std::size_t count = 0;
@@ -187,6 +206,7 @@ private:
     std::vector<FakeItem> largeFiles_;
     orvel::bench::SignedInDrive drive_;
     fs::path localTree_;
+    std::shared_ptr<orvel::FileProviderExtension> extension_;
 };
 
 MountedSetup* setup = nullptr;
@@ -305,8 +325,6 @@ void BM_LongListing(benchmark::State& state) {
 }
 
 void BM_UncachedCat(benchmark::State& state) {
-    const fs::path into = setup->work() / "fetched";
-    fs::create_directories(into);
     double mount = 0;
     double fetch = 0;
     std::size_t index = 0;
@@ -318,12 +336,9 @@ void BM_UncachedCat(benchmark::State& state) {
         const double mountTime = secondsSince(start);
         const std::size_t afterCat = setup->downloads();
         start = Clock::now();
-        const int fetchStatus = runQuietly(setup->program(), {"fetch", file.id, "--out", into.string()});
+        const bool fetched = setup->fetchDirectly(file);
         const double fetchTime = secondsSince(start);
-        const bool complete = fs::exists(into / file.name) && fs::file_size(into / file.name) == largeFileBytes;
-        fs::remove_all(into);
-        fs::create_directories(into);
-        if (catStatus != 0 || fetchStatus != 0 || !complete) return state.SkipWithError("cat or fetch failed");
+        if (catStatus != 0 || !fetched) return state.SkipWithError("cat or fetch failed");
         if (afterCat != before + 1 || setup->downloads() != afterCat + 1) {
             return state.SkipWithError("cat or fetch did not download the file once");
         }
