@@ -134,7 +134,6 @@ public:
         drive_.mount();
     }
 
-    [[nodiscard]] const fs::path& program() const { return drive_.program(); }
     [[nodiscard]] const fs::path& work() const { return drive_.work(); }
     [[nodiscard]] const std::vector<FakeItem>& largeFiles() const { return largeFiles_; }
     [[nodiscard]] fs::path pathOf(const FakeItem& file) const { return benchmarkFolder() / file.name; }

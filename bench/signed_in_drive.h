@@ -85,7 +85,6 @@ public:
 
     [[nodiscard]] fake::FakeDriveService& service() { return service_; }
     [[nodiscard]] const fs::path& work() const { return work_.path(); }
-    [[nodiscard]] const fs::path& program() const { return program_; }
     [[nodiscard]] const fs::path& mountPoint() const { return mountPoint_; }
     // The domain's folder in the group container.
     [[nodiscard]] fs::path domainFolder() const { return registry().manager(domain_)->folder().path(); }
