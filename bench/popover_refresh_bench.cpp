@@ -43,6 +43,7 @@ public:
     [[nodiscard]] const std::optional<std::string>& signInError() const override { return error_; }
     [[nodiscard]] bool launchesAtLogin() const override { return false; }
     [[nodiscard]] bool paused() const override { return false; }
+    [[nodiscard]] const std::optional<Date>& lastSyncAt() const override { return lastSyncAt_; }
 
     void signIn() override {}
     void cancelSignIn() override {}
@@ -64,6 +65,7 @@ private:
     std::optional<std::string> email_ = std::string("someone@example.com");
     std::map<Space, std::int64_t> counts_;
     std::optional<std::string> error_;
+    std::optional<Date> lastSyncAt_;
 };
 
 const Date start = dateFromEpochMilliseconds(1'800'000'000'000);

@@ -83,6 +83,11 @@ SignInFlow::Result SignInFlow::run(const Keep& keep) {
     if (!settings.browser || !settings.browser->open(page)) throw SignInError::browser();
 
     const std::string code = listener->waitForCode();
+    // The browser shows why the sign-in failed, for a while, before the failure goes on.
+    const auto showFailure = [&](const std::string& reason, int status) {
+        listener->respond(BrowserPage::failure(settings.pages.text, reason, settings.pages.logo), status);
+        static_cast<void>(listener->waitUntilAnswered(settings.failurePageTime));
+    };
 
     Tokens tokens;
     try {
@@ -91,9 +96,7 @@ SignInFlow::Result SignInFlow::run(const Keep& keep) {
         // The registration may be what the server no longer accepts: the
         // next sign-in registers anew.
         settings.state.setClientID(meta.issuer, std::nullopt);
-        const std::string reason = exchangeFailureReason(std::current_exception());
-        listener->respond(BrowserPage::failure(settings.pages.text, reason, settings.pages.logo), 400);
-        static_cast<void>(listener->waitUntilAnswered(settings.failurePageTime));
+        showFailure(exchangeFailureReason(std::current_exception()), 400);
         throw;
     }
 
@@ -104,9 +107,7 @@ SignInFlow::Result SignInFlow::run(const Keep& keep) {
         try {
             keep(result);
         } catch (...) {
-            listener->respond(BrowserPage::failure(settings.pages.text, settings.pages.notSaved, settings.pages.logo),
-                              500);
-            static_cast<void>(listener->waitUntilAnswered(settings.failurePageTime));
+            showFailure(settings.pages.notSaved, 500);
             throw;
         }
     }

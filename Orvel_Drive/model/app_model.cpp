@@ -281,12 +281,14 @@ void AppModel::signIn() {
     std::shared_ptr<SignInAttempt> attempt = deps_.makeSignIn();
     signInAttempt_ = attempt;
     runNetwork(
-        [attempt, worker = worker_, texts = deps_.texts, previousEmail = email_] {
+        [attempt, worker = worker_, workers = workers_, texts = deps_.texts, previousEmail = email_] {
             auto outcome = std::make_shared<SignInOutcome>();
             try {
-                // Saved before the browser says the drive is connected.
+                // Saved before the browser says the drive is connected, in
+                // turn with the other keychain and domain jobs.
                 outcome->result = attempt->run([&](const SignInFlow::Result& result) {
-                    outcome->kept = worker->keepSignIn(result.tokens, result.email, previousEmail);
+                    outcome->kept = workers->callLocal(
+                        [&] { return worker->keepSignIn(result.tokens, result.email, previousEmail); });
                 });
             } catch (const SignInError& error) {
                 outcome->cancelled = error.kind() == SignInError::Kind::cancelled;

@@ -38,12 +38,8 @@ public:
     // The shared paused flag as last read.
     [[nodiscard]] virtual bool paused() const = 0;
     // The last sync time stored in the shared status, as last read; kept
-    // whatever the status (paused, offline, a problem, a transfer). A model
-    // that reads no shared status (a benchmark's) has none.
-    [[nodiscard]] virtual const std::optional<Date>& lastSyncAt() const {
-        static const std::optional<Date> none;
-        return none;
-    }
+    // whatever the status (paused, offline, a problem, a transfer).
+    [[nodiscard]] virtual const std::optional<Date>& lastSyncAt() const = 0;
 
     virtual void signIn() = 0;
     virtual void cancelSignIn() = 0;

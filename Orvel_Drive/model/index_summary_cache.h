@@ -22,6 +22,7 @@ using IndexSummaryReader =
 // changed: the extension replaces it atomically, so the same identity, size and
 // modification time mean the same contents. A 500,000-item file takes a good
 // part of a second to parse, and the model asks every 30 seconds. Thread-safe.
+// Tests: tests/Orvel_Drive/model/index_summary_test.cpp.
 class IndexSummaryCache {
 public:
     IndexSummaryCache(std::filesystem::path file, std::vector<std::string> conflictLabels,

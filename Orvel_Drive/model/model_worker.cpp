@@ -1,9 +1,7 @@
 #include "Orvel_Drive/model/model_worker.h"
-#include "common/files/remove_quietly.h"
-
-#include <system_error>
 
 #include "Orvel_Drive/SignIn/sign_in_error.h"
+#include "common/files/remove_quietly.h"
 #include "core/auth/file_refresh_lock.h"
 #include "core/auth/oauth_client.h"
 #include "core/auth/token_manager.h"

@@ -8,6 +8,7 @@
 #include <QThreadPool>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -49,6 +50,16 @@ public:
     template <typename Work, typename Then>
     void runNetwork(QObject& context, Work work, Then then) {
         run(network_, context, std::move(work), std::move(then));
+    }
+    // From a job of another pool (never from a local one): runs `work` in
+    // its turn among the local-file jobs and waits for it; its result, or
+    // its failure thrown here.
+    template <typename Work>
+    std::invoke_result_t<Work&> callLocal(Work work) {
+        std::packaged_task<std::invoke_result_t<Work&>()> task(std::move(work));
+        std::future<std::invoke_result_t<Work&>> done = task.get_future();
+        local_.start([&task] { task(); });
+        return done.get();
     }
     // A local-file job whose result nobody waits for (a preference written).
     void post(std::function<void()> job) {

@@ -8,6 +8,7 @@ namespace orvel::app {
 // of fixed or maximum width, centred): it measures its wrapped texts at the
 // column's own width. A layout asks a child's layout for its height at the
 // width the outer layout has, and the texts would come out a line short.
+// Tested in tests/Orvel_Drive/views/onboarding/onboarding_texts_test.cpp.
 class ColumnLayout : public QVBoxLayout {
 public:
     using QVBoxLayout::QVBoxLayout;

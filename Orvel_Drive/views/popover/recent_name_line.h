@@ -11,6 +11,7 @@ class ElidedLabel;
 // room for all of it, and for a conflict copy the conflict tag, which
 // follows the name as drawn (a layout would leave the tag where the name's
 // box ends, a character or more after its shortened text).
+// Tested in tests/Orvel_Drive/views/popover/popover_view_test.cpp.
 class RecentNameLine : public QWidget {
     Q_OBJECT
 

@@ -74,7 +74,7 @@ protected:
     int signInsStarted = 0;
     RefreshLock::Seconds lockTimeout{10};
     std::shared_ptr<Workers> workers = std::make_shared<Workers>();
-    std::optional<IndexSummaryReader> indexReader;
+    IndexSummaryReader indexReader = readIndexSummary;
     std::shared_ptr<ModelObserver> notifier =
         std::make_shared<Notifier>(std::nullopt, LocalizationTable{}, std::make_shared<test::FakeNotificationCenter>());
     std::unique_ptr<AppModel> model;
@@ -91,7 +91,7 @@ protected:
         deps.signOutLockTimeout = lockTimeout;
         deps.observer = notifier;
         deps.workers = workers;
-        if (indexReader) deps.indexReader = *indexReader;
+        deps.indexReader = indexReader;
         deps.makeSignIn = [this] {
             ++signInsStarted;
             return nextSignIn();
