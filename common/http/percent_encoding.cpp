@@ -15,10 +15,11 @@ std::optional<std::string> decoded(std::string_view text, bool plusIsSpace) {
             out.push_back(plusIsSpace && text[i] == '+' ? ' ' : text[i]);
             continue;
         }
-        // Fewer than two digits left decode to no byte.
-        const std::optional<std::string> byte = Hex::decode(text.substr(i + 1, 2));
-        if (!byte || byte->size() != 1) return std::nullopt;
-        out += *byte;
+        if (i + 2 >= text.size()) return std::nullopt;
+        const std::optional<std::uint8_t> high = Hex::digitValue(text[i + 1]);
+        const std::optional<std::uint8_t> low = Hex::digitValue(text[i + 2]);
+        if (!high || !low) return std::nullopt;
+        out.push_back(static_cast<char>(*high << 4 | *low));
         i += 2;
     }
     if (!unicode::isValidUTF8(out)) return std::nullopt;

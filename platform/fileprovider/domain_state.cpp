@@ -2,10 +2,8 @@
 
 #include <limits>
 
-#include "common/files/atomic_file.h"
 #include "common/json/json_reader.h"
 #include "common/json/json_writer.h"
-#include "platform/fileprovider/file_error.h"
 #include "platform/fileprovider/state_file.h"
 
 namespace orvel::fp {
@@ -70,14 +68,6 @@ std::string encodeDomainState(const DomainState& state) {
     if (state.mountPoint) writer.member("mountPoint", state.mountPoint->string());
     writer.endObject();
     return writer.take();
-}
-
-std::optional<DomainState> decodeDomainState(std::string_view text) {
-    try {
-        return json::decodeDocument(text, decode);
-    } catch (const json::DecodeError&) {
-        return std::nullopt;
-    }
 }
 
 std::optional<DomainState> readDomainState(const std::filesystem::path& file) { return readStateFile(file, decode); }

@@ -32,8 +32,6 @@ struct DomainState {
 };
 
 [[nodiscard]] std::string encodeDomainState(const DomainState& state);
-// None when the text is not a state record of this shape.
-[[nodiscard]] std::optional<DomainState> decodeDomainState(std::string_view text);
 
 // The state in `file`; none when the file is missing or cannot be decoded
 // (such a domain counts as not registered, and adding it writes a fresh

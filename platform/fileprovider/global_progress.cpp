@@ -1,9 +1,7 @@
 #include "platform/fileprovider/global_progress.h"
 
-#include "common/files/atomic_file.h"
 #include "common/json/json_reader.h"
 #include "common/json/json_writer.h"
-#include "platform/fileprovider/file_error.h"
 #include "platform/fileprovider/state_file.h"
 
 namespace orvel::fp {
@@ -70,14 +68,6 @@ std::string encodeGlobalProgress(const GlobalProgressReport& report) {
     write(writer, downloadingKey, report.downloading);
     writer.endObject();
     return writer.take();
-}
-
-std::optional<GlobalProgressReport> decodeGlobalProgress(std::string_view text) {
-    try {
-        return json::decodeDocument(text, decode);
-    } catch (const json::DecodeError&) {
-        return std::nullopt;
-    }
 }
 
 std::optional<GlobalProgressReport> readGlobalProgress(const std::filesystem::path& file) {

@@ -50,8 +50,6 @@ inline constexpr std::chrono::seconds globalProgressFreshness{5};
 [[nodiscard]] bool isCurrent(const GlobalProgressReport& report, Date now) noexcept;
 
 [[nodiscard]] std::string encodeGlobalProgress(const GlobalProgressReport& report);
-// None when the text is not a report of this shape (negative figures included).
-[[nodiscard]] std::optional<GlobalProgressReport> decodeGlobalProgress(std::string_view text);
 
 // The report in `file`; none when it is missing or cannot be decoded. Other
 // read failures throw fp::Error.

@@ -1,10 +1,9 @@
 #include "platform/fileprovider/path_map.h"
 
-#include "common/files/atomic_file.h"
 #include "common/json/json_reader.h"
 #include "common/json/json_writer.h"
 #include "common/text/unicode.h"
-#include "platform/fileprovider/file_error.h"
+#include "platform/fileprovider/error.h"
 #include "platform/fileprovider/state_file.h"
 
 namespace orvel::fp {

@@ -4,10 +4,8 @@
 
 #include "common/crypto/sha256.h"
 #include "common/encoding/base64url.h"
-#include "common/files/atomic_file.h"
 #include "common/json/json_reader.h"
 #include "common/json/json_writer.h"
-#include "platform/fileprovider/file_error.h"
 #include "platform/fileprovider/state_file.h"
 
 namespace orvel::fp {

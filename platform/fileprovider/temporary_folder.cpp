@@ -5,19 +5,11 @@
 #include <cerrno>
 #include <system_error>
 
+#include "common/time/file_time.h"
 #include "platform/fileprovider/error.h"
 #include "platform/fileprovider/file_error.h"
 
 namespace orvel::fp {
-namespace {
-
-Date modificationDate(const struct stat& status) {
-    return Date(std::chrono::duration<double>(static_cast<double>(status.st_mtim.tv_sec) +
-                                              static_cast<double>(status.st_mtim.tv_nsec) / 1e9));
-}
-
-}  // namespace
-
 void preparePrivateFolder(const std::filesystem::path& folder) {
     if (::mkdir(folder.c_str(), 0700) == 0) return;
     if (errno != EEXIST) throw Error::fromErrno(errno, FileAccess::writing);
@@ -42,7 +34,7 @@ std::size_t removeEntriesModifiedBefore(const std::filesystem::path& folder, Dat
                 if (errno == ENOENT) continue;  // Gone meanwhile.
                 throw std::system_error(errno, std::generic_category(), "stat");
             }
-            if (modificationDate(status) >= cutoff) continue;
+            if (dateOf(status.st_mtim) >= cutoff) continue;
             std::filesystem::remove_all(entry.path());
             ++removed;
         }
