@@ -1,5 +1,7 @@
 #include "fileprovider/host/cancel_timer.h"
 
+#include "common/concurrency/signal_free_thread.h"
+
 namespace orvel::host {
 
 CancelTimer::CancelTimer(std::optional<std::chrono::milliseconds> after) {
@@ -9,7 +11,8 @@ CancelTimer::CancelTimer(std::optional<std::chrono::milliseconds> after) {
         return;
     }
     const auto deadline = std::chrono::steady_clock::now() + *after;
-    thread_ = std::jthread([this, deadline](std::stop_token stop) { fireAt(deadline, std::move(stop)); });
+    // The signals that stop the mount go to the thread that serves it.
+    thread_ = startSignalFreeThread([this, deadline](std::stop_token stop) { fireAt(deadline, std::move(stop)); });
 }
 
 CancelTimer::~CancelTimer() {

@@ -69,12 +69,15 @@ void LocalEdits::reassign(const std::shared_ptr<Edit>& edit, const fp::ItemIdent
     byItem_.emplace(identifier, edit);
 }
 
+UniqueFd LocalEdits::createFile(const std::string& key) const {
+    UniqueFd descriptor(::open(journal_.fileOf(key).c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!descriptor) throw fileFailure(std::error_code(errno, std::generic_category()));
+    return descriptor;
+}
+
 std::string LocalEdits::newEmptyFile() const {
     std::string key = DirtyJournal::newKey();
-    const int descriptor =
-        ::open(journal_.fileOf(key).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (descriptor < 0) throw fileFailure(std::error_code(errno, std::generic_category()));
-    ::close(descriptor);
+    static_cast<void>(createFile(key));
     return key;
 }
 
@@ -113,8 +116,7 @@ std::shared_ptr<Edit> LocalEdits::begin(const ReplicaEntry& entry, std::string k
 
 LocalEdits::NewFile LocalEdits::beginNewFile(const fp::ItemIdentifier& parent, const std::string& name) {
     const std::string key = DirtyJournal::newKey();
-    UniqueFd descriptor(::open(journal_.fileOf(key).c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!descriptor) throw fileFailure(std::error_code(errno, std::generic_category()));
+    UniqueFd descriptor = createFile(key);
     ReplicaEntry entry;
     entry.identifier = std::string(newItemPrefix) + key;
     entry.parent = parent;

@@ -153,6 +153,8 @@ public:
     void retryNow(UploadQueue::TimePoint now);
 
 private:
+    // Creates the empty file of `key` in the dirty folder, open for reading and writing.
+    [[nodiscard]] UniqueFd createFile(const std::string& key) const;
     void drop(const std::shared_ptr<Edit>& edit);
     [[nodiscard]] DirtyRecord recordOf(Edit& edit) const;
     // Whether another edit of the edit's item is being sent.

@@ -11,8 +11,8 @@
 #include <system_error>
 #include <utility>
 
+#include "common/concurrency/signal_free_thread.h"
 #include "common/files/private_folder.h"
-#include "fileprovider/host/mount/quiet_thread.h"
 #include "fileprovider/host/mount/table_refresh.h"
 #include "platform/fileprovider/domain_state.h"
 #include "platform/fileprovider/file_error.h"
@@ -53,7 +53,8 @@ MountWatcher::MountWatcher(MountedDrive& drive, const fp::DomainFolder& domain, 
     domainWatch_ = ::inotify_add_watch(inotify_.get(), domain_.path().c_str(),
                                        IN_MOVED_TO | IN_CLOSE_WRITE | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF);
     if (signalsWatch_ < 0 || domainWatch_ < 0) throw fp::Error::fromErrno(errno, fp::FileAccess::reading);
-    thread_ = std::thread([this] { run(); });
+    // The signals that stop the mount go to the thread that serves it.
+    thread_ = startSignalFreeThread([this](std::stop_token) { run(); });
 }
 
 MountWatcher::~MountWatcher() {
@@ -178,7 +179,6 @@ void MountWatcher::listQueuedFolders() {
 }
 
 void MountWatcher::run() {
-    blockStopSignalsOnThisThread();
     auto nextPoll = std::chrono::steady_clock::now() + pollInterval_;
     // Failed refreshes in a row: the next one comes sooner than the poll.
     int failures = 0;

@@ -89,7 +89,7 @@ private:
     std::vector<fp::ItemIdentifier> queued_;
     bool stopping_ = false;
     bool refreshAsked_ = false;
-    std::thread thread_;
+    std::jthread thread_;
 };
 
 }  // namespace orvel::host

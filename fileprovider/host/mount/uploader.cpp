@@ -1,5 +1,6 @@
 #include "fileprovider/host/mount/uploader.h"
 
+#include "common/concurrency/signal_free_thread.h"
 #include "common/files/remove_quietly.h"
 #include "fileprovider/host/mount/mounted_drive.h"
 #include "fileprovider/same_contents.h"
@@ -25,7 +26,9 @@ Uploader::Uploader(MountedDrive& drive, Calls calls, TransferTally& tally)
     : drive_(drive), calls_(std::move(calls)), tally_(tally) {
     for (int started = 0; started < senders; ++started) {
         Sender& sender = senders_.emplace_back();
-        sender.thread = std::jthread([this, &sender](std::stop_token stop) { run(std::move(stop), sender.timer); });
+        // The signals that stop the mount go to the thread that serves it.
+        sender.thread =
+            startSignalFreeThread([this, &sender](std::stop_token stop) { run(std::move(stop), sender.timer); });
     }
 }
 
