@@ -6,6 +6,7 @@
 
 #include "common/text/unicode.h"
 #include "core/naming/naming.h"
+#include "fileprovider/host/fetched_file.h"
 #include "fileprovider/refused_names.h"
 
 namespace orvel::host {
@@ -17,6 +18,8 @@ int nameRefusal(std::string_view name) {
     // its upload, and the program's own name would be gone.
     const std::optional<std::string> sent = Naming::serverName(name);
     if (!sent || *sent != name) return EINVAL;
+    // So would a name the mount can show only in another form.
+    if (candidateName(name, 1) != name) return EINVAL;
     if (isRefusedName(name)) return EINVAL;
     return 0;
 }

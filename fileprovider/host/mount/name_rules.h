@@ -11,8 +11,8 @@ inline constexpr std::size_t longestName = 255;
 // 0 when it reaches the service exactly as given, else the errno of its
 // refusal. Over 255 bytes: ENAMETOOLONG; not UTF-8: EILSEQ; a name the
 // service would change (control characters, "\", spaces at either end,
-// "." and "..") or that the extension refuses (the desktop's bookkeeping
-// files): EINVAL.
+// "." and ".."), one the mount shows in another form (DEL), or one the
+// extension refuses (the desktop's bookkeeping files): EINVAL.
 [[nodiscard]] int nameRefusal(std::string_view name);
 
 }  // namespace orvel::host
