@@ -128,5 +128,24 @@ TEST_F(ContentCacheCapacity, AnIdentifierNamedTwiceInADamagedIndexCountsOnce) {
     EXPECT_TRUE(reopened.holds("b", "v1"));
 }
 
+TEST_F(ContentCacheCapacity, TwoVersionsOfOneItemLeftByACrashCountOnce) {
+    {
+        host::ContentCache cache(cacheFolder(), 100);
+        store(cache, "a", "aaaa");
+    }
+    // A crash between storing a new version and removing the old one leaves
+    // both ("a" and "v2" in hex beside the stored "v1").
+    writeFile(cacheFolder() / "61.7632.contents", "aaaa");
+
+    host::ContentCache reopened(cacheFolder(), 100);
+    EXPECT_EQ(reopened.storedBytes(), 4U);
+    EXPECT_NE(reopened.holds("a", "v1"), reopened.holds("a", "v2")) << "exactly one version stays";
+    int contentFiles = 0;
+    for (const auto& file : std::filesystem::directory_iterator(cacheFolder())) {
+        contentFiles += file.path().extension() == ".contents" ? 1 : 0;
+    }
+    EXPECT_EQ(contentFiles, 1) << "the other version's file is removed";
+}
+
 }  // namespace
 }  // namespace orvel::test

@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "fileprovider/host/mount/stale_mount.h"
@@ -123,6 +126,15 @@ private:
     std::optional<int> exitStatus_;
 };
 
+// Skips the test when this machine cannot mount (`why`), unless the run must
+// mount for real (CI sets ORVEL_REQUIRE_FUSE): there it fails, so that no
+// mount test passes by not running. The caller returns after it.
+inline void cannotMount(const std::string& why) {
+    const char* required = std::getenv("ORVEL_REQUIRE_FUSE");
+    if (required && *required && std::string_view(required) != "0") FAIL() << why;
+    GTEST_SKIP() << why;
+}
+
 class MountTest : public HostProgramTest {
 protected:
     std::filesystem::path mountPoint;
@@ -135,7 +147,7 @@ protected:
     void SetUp() override {
         HostProgramTest::SetUp();
         if (IsSkipped()) return;
-        if (!std::filesystem::exists("/dev/fuse")) GTEST_SKIP() << "this machine has no /dev/fuse";
+        if (!std::filesystem::exists("/dev/fuse")) return cannotMount("this machine has no /dev/fuse");
         plan = service.drive().addFile("shared", "plan.txt", "Q3\n", std::nullopt, "text/plain");
         mountPoint = work / "Orvel Drive";
         personal = mountPoint / "Мой диск";
@@ -151,7 +163,7 @@ protected:
         mount = std::make_unique<MountProcess>(program, mountPoint, work / "mount-errors.txt");
         const std::string line = mount->firstLine();
         if (line.empty() && mount->errors().find("could not mount") != std::string::npos) {
-            GTEST_SKIP() << "no FUSE mount allowed here: " << mount->errors();
+            return cannotMount("no FUSE mount allowed here: " + mount->errors());
         }
         const nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
         ASSERT_TRUE(parsed.is_object()) << line << mount->errors();

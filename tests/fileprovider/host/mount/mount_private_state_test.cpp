@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         HostProgramTest::SetUp();
         if (IsSkipped()) return;
-        if (!std::filesystem::exists("/dev/fuse")) GTEST_SKIP() << "this machine has no /dev/fuse";
+        if (!std::filesystem::exists("/dev/fuse")) return cannotMount("this machine has no /dev/fuse");
         mountPoint = work / "Orvel Drive";
         elsewhere = work / "elsewhere";
         std::filesystem::create_directory(mountPoint);
@@ -71,7 +71,8 @@ TEST_F(MountPrivateStateTest, APlantedLinkAWiderModeOrAFifoIsRefusedBeforeAnythi
         MountProcess mounted(program, mountPoint, work / "mount-errors.txt");
         EXPECT_EQ(mounted.firstLine(), "") << "the mount must not serve";
         EXPECT_EQ(mounted.waitForExit(), 1);
-        EXPECT_THAT(mounted.errors(), HasSubstr(c.path.substr(c.path.rfind('/') + 1))) << mounted.errors();
+        // Named in full: "mount" alone would also match a failure to mount.
+        EXPECT_THAT(mounted.errors(), HasSubstr((domainFolder() / c.path).string())) << mounted.errors();
         EXPECT_EQ(entries(elsewhere), std::vector<std::string>{});
     }
 }
