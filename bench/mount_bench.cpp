@@ -44,13 +44,18 @@
 #include <string>
 #include <vector>
 
+#include "bench/side_by_side.h"
 #include "bench/signed_in_drive.h"
 #include "fileprovider/host/extension_client.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using orvel::bench::Clock;
+using orvel::bench::conclude;
+using orvel::bench::formatted;
+using orvel::bench::printOutcomes;
+using orvel::bench::secondsSince;
 using orvel::fake::FakeItem;
 
 constexpr std::size_t largeFileBytes = std::size_t{256} * 1024 * 1024;
@@ -63,8 +68,6 @@ constexpr std::size_t readBlock = std::size_t{128} * 1024;
 constexpr double cachedReadTarget = 1.0 / 3.0;  // at least this share of the direct throughput
 constexpr double listingTarget = 5.0;           // at most this many times the local listing
 constexpr double catTarget = 1.5;               // at most this many times the extension's download
-
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 std::string largeContents(int seed) {
     std::string bytes(largeFileBytes, '\0');
@@ -209,23 +212,6 @@ private:
 };
 
 MountedSetup* setup = nullptr;
-
-// One line of the closing summary per benchmark that ran.
-struct Outcome {
-    std::string line;
-};
-std::vector<Outcome> outcomes;
-
-void conclude(benchmark::State& state, bool met, const std::string& line) {
-    state.counters["target_met"] = met ? 1 : 0;
-    outcomes.push_back({line + ": " + (met ? "met" : "MISSED")});
-}
-
-std::string formatted(const char* format, auto... values) {
-    char text[256];
-    std::snprintf(text, sizeof text, format, values...);
-    return text;
-}
 
 // Drops what the kernel keeps of `file`'s contents, so that the next read
 // through the mount asks the mount for every byte.
@@ -379,7 +365,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     mounted.reset();
-    std::printf("\nThe drive as a folder, side by side:\n");
-    for (const Outcome& outcome : outcomes) std::printf("  %s\n", outcome.line.c_str());
+    printOutcomes("The drive as a folder, side by side");
     return 0;
 }

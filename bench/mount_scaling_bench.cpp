@@ -41,6 +41,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/side_by_side.h"
 #include "bench/signed_in_drive.h"
 #include "core/index/index_store.h"
 #include "fileprovider/host/extension_client.h"
@@ -48,7 +49,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using orvel::bench::Clock;
+using orvel::bench::conclude;
+using orvel::bench::formatted;
+using orvel::bench::outcomes;
+using orvel::bench::printOutcomes;
+using orvel::bench::secondsSince;
 using orvel::bench::SignedInDrive;
 using orvel::fake::FakeDrive;
 using orvel::fake::FakeItem;
@@ -64,8 +70,6 @@ constexpr double catchUpTarget = 1.5;
 constexpr double perItemGrowthTarget = 2.0;
 constexpr double perFolderGrowthTarget = 1.5;
 
-double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
 template <typename Check>
 bool waitFor(Check done, std::chrono::seconds timeout) {
     const auto deadline = Clock::now() + timeout;
@@ -74,19 +78,6 @@ bool waitFor(Check done, std::chrono::seconds timeout) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
-}
-
-std::string formatted(const char* format, auto... values) {
-    char text[512];
-    std::snprintf(text, sizeof text, format, values...);
-    return text;
-}
-
-std::vector<std::string> outcomes;
-
-void conclude(benchmark::State& state, bool met, const std::string& line) {
-    state.counters["target_met"] = met ? 1 : 0;
-    outcomes.push_back(line + ": " + (met ? "met" : "MISSED"));
 }
 
 // A drive of `items` items: a tenth folders, files spread over them, a
@@ -242,7 +233,7 @@ void BM_SmallFiles(benchmark::State& state) {
     state.counters["vs_direct"] = onServiceTime / directTime;
     if (passthroughTime) {
         state.counters["passthrough_s"] = *passthroughTime;
-        outcomes.push_back(
+        outcomes().push_back(
             formatted("for reference, the same through a passthrough FUSE mount of the local disk "
                       "(bindfs): %.3f s, %.2fx local; the mount takes %.2fx of it",
                       *passthroughTime, *passthroughTime / localTime, mountTime / *passthroughTime));
@@ -252,7 +243,7 @@ void BM_SmallFiles(benchmark::State& state) {
                        "%.3f s, %.2fx local (target: within %.1fx)",
                        writeRounds, mountTime, localTime, mountTime / localTime, localTarget));
     state.counters["in_memory_s"] = inMemoryTime;
-    outcomes.push_back(
+    outcomes().push_back(
         formatted("for reference, the direct creations with tokens held in memory, no keyring read per "
                   "request: %.2f s; the mount's %.2fx of it",
                   inMemoryTime, onServiceTime / inMemoryTime));
@@ -306,7 +297,7 @@ void BM_MountStart(benchmark::State& state) {
     if (items == 100'000) {
         conclude(state, start / catchUp <= catchUpTarget, line + formatted(" (target: within %.1fx)", catchUpTarget));
     } else {
-        outcomes.push_back(line);
+        outcomes().push_back(line);
     }
     if (startPerItem.size() == 3) {
         const double growth = startPerItem.rbegin()->second / startPerItem.begin()->second;
@@ -353,7 +344,7 @@ void BM_FirstFind(benchmark::State& state) {
     const double perFolder = seconds * 1e3 / (treeFolders + 1);
     msPerFolder[state.range(0)] = perFolder;
     state.counters["ms_per_folder"] = perFolder;
-    outcomes.push_back(
+    outcomes().push_back(
         formatted("first find of 10,000 entries in 1,000 folders in a %zu-item drive: %.2f s, "
                   "%.2f ms per folder",
                   items, seconds, perFolder));
@@ -388,7 +379,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     benchmark::Shutdown();
-    std::printf("\nThe mount as the change and the drive grow:\n");
-    for (const std::string& outcome : outcomes) std::printf("  %s\n", outcome.c_str());
+    printOutcomes("The mount as the change and the drive grow");
     return 0;
 }
