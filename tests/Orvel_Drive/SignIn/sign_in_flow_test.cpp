@@ -66,8 +66,13 @@ TEST_F(SignInFlowTest, SignsInThroughTheBrowserAndRegistersOncePerIssuer) {
 
 TEST_F(SignInFlowTest, TheBrowserIsToldOfSuccessOnlyOnceTheSignInIsKept) {
     std::optional<SignInFlow::Result> kept;
-    const SignInFlow::Result result =
-        SignInFlow(settings()).run([&](const SignInFlow::Result& signedIn) { kept = signedIn; });
+    bool shownBeforeKept = false;
+    const SignInFlow::Result result = SignInFlow(settings()).run([&](const SignInFlow::Result& signedIn) {
+        // A page already sent would reach the browser well within this.
+        shownBeforeKept = browser->lastPageShownWithin(std::chrono::milliseconds(300));
+        kept = signedIn;
+    });
+    EXPECT_FALSE(shownBeforeKept) << "the browser heard of the sign-in before it was kept";
     EXPECT_EQ(kept, result);
     EXPECT_EQ(browser->lastPage().status, 200);
 

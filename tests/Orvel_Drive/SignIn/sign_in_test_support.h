@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -48,6 +49,12 @@ public:
             }
         });
         return true;
+    }
+
+    // Whether the last visit got its page within `wait`.
+    bool lastPageShownWithin(std::chrono::milliseconds wait) {
+        std::lock_guard lock(mutex_);
+        return pages_.back().wait_for(wait) == std::future_status::ready;
     }
 
     // What the browser was shown in its last visit.
