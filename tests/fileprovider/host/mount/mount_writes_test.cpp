@@ -1,11 +1,11 @@
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <future>
 #include <map>
 #include <thread>
 
@@ -43,6 +43,24 @@ protected:
     // The service's path of one item's requests ("/api/drive/items/<id>").
     [[nodiscard]] static std::string itemPath(const std::string& id) {
         return "/api/drive/items/" + DriveAPI::pathSegment(id);
+    }
+
+    // What is left until a test's one overall deadline, for eventually().
+    [[nodiscard]] static std::chrono::seconds until(std::chrono::steady_clock::time_point deadline) {
+        return std::max(std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now()),
+                        std::chrono::seconds(0));
+    }
+
+    // Runs `rm file` and lets `held` go only once rm waits inside the mount
+    // (or has already ended): released earlier, the removal would not meet
+    // the request under way at all.
+    [[nodiscard]] ProcessResult removeWhileHeld(const std::filesystem::path& file, fake::HeldRequest& held,
+                                                std::chrono::steady_clock::time_point deadline) {
+        BackgroundProcess removal("/bin/rm", {file.string()});
+        EXPECT_TRUE(eventually([&] { return removal.blockedIn(SYS_unlinkat) || removal.ended(); }, until(deadline)))
+            << "rm never reached the mount";
+        held.release();
+        return removal.finish(deadline);
     }
 
     // The live items of a folder by name (none: the space's root).
@@ -283,7 +301,9 @@ TEST_F(MountWritesTest, ANewFileRenamedWhileItIsBeingCreatedEndsUnderItsNewNameO
 }
 
 TEST_F(MountWritesTest, EveryFileClosedAfterWritingReachesTheServiceWhileMounted) {
-    // Many opens and closes in a row, as tar and a shell loop make them.
+    // Many opens and closes at once, as tar and a shell loop make them, so
+    // closes on some kernel threads overlap opens on others.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     const std::filesystem::path source = work / "archive";
     std::filesystem::create_directory(source);
     std::map<std::string, std::string> extracted;
@@ -292,19 +312,47 @@ TEST_F(MountWritesTest, EveryFileClosedAfterWritingReachesTheServiceWhileMounted
         extracted[name] = "bytes of " + name + "\n";
         write(source / name, extracted[name]);
     }
-    ASSERT_EQ(
-        shell(R"(tar -cf "$1" -C "$2" . && tar -xf "$1" -C "$3")", {work / "archive.tar", source, documentsFolder()})
-            .exitCode,
-        0);
-    const ProcessResult appended =
-        shell(R"(i=0; while [ $i -lt 1000 ]; do echo "line $i" >> "$1"; i=$((i+1)); done)", {personal / "log.txt"});
-    ASSERT_EQ(appended.exitCode, 0) << appended.err;
+    const std::filesystem::path archive = work / "archive.tar";
+    ASSERT_EQ(runProcess("/bin/tar", {"-cf", archive.string(), "-C", source.string(), "."}).exitCode, 0);
+    ASSERT_TRUE(std::filesystem::create_directory(personal / "Архив"));
+    const std::optional<fake::FakeItem> made = liveItem("Архив", std::nullopt);
+    ASSERT_TRUE(made);
+
+    struct Target {
+        std::filesystem::path folder;
+        std::optional<std::string> id;  // none: the space's root
+        std::string space;
+        std::map<std::string, std::string> expected;
+    };
+    std::vector<Target> targets = {{documentsFolder(), documents.id, fake::personalSpace, extracted},
+                                   {personal / "Архив", made->id, fake::personalSpace, extracted},
+                                   {shared, std::nullopt, fake::sharedSpace, extracted}};
+    targets[0].expected["Отчёт.txt"] = "Выручка выросла.\n";
+    targets[2].expected["plan.txt"] = "Q3\n";
+
+    std::vector<std::unique_ptr<BackgroundProcess>> writers;
+    for (const Target& target : targets) {
+        writers.push_back(std::make_unique<BackgroundProcess>(
+            "/bin/tar", std::vector<std::string>{"-xf", archive.string(), "-C", target.folder.string()}));
+    }
+    writers.push_back(std::make_unique<BackgroundProcess>(
+        "/bin/sh",
+        std::vector<std::string>{"-c", R"(i=0; while [ $i -lt 1000 ]; do echo "line $i" >> "$1"; i=$((i+1)); done)",
+                                 "sh", (personal / "log.txt").string()}));
+    for (const std::unique_ptr<BackgroundProcess>& writer : writers) {
+        const ProcessResult done = writer->finish(deadline);
+        EXPECT_EQ(done.exitCode, 0) << done.err;
+    }
     std::string log;
     for (int line = 0; line < 1000; ++line) log += "line " + std::to_string(line) + "\n";
 
-    extracted["Отчёт.txt"] = "Выручка выросла.\n";
-    EXPECT_TRUE(eventually([&] { return serviceFolder(documents.id) == extracted; }, std::chrono::seconds(240)));
-    EXPECT_TRUE(eventually([&] { return serviceFolder(std::nullopt)["log.txt"] == log; }, std::chrono::seconds(120)))
+    for (const Target& target : targets) {
+        std::map<std::string, std::string> found;
+        EXPECT_TRUE(eventually([&] { return (found = serviceFolder(target.id, target.space)) == target.expected; },
+                               until(deadline)))
+            << target.folder << ": " << found.size() << " of " << target.expected.size() << " files on the service";
+    }
+    EXPECT_TRUE(eventually([&] { return serviceFolder(std::nullopt)["log.txt"] == log; }, until(deadline)))
         << serviceFolder(std::nullopt)["log.txt"].size() << " of " << log.size() << " bytes; mount has "
         << read(personal / "log.txt").size() << "; "
         << ::testing::PrintToString(entries(manager().folder().dirtyFolder()));
@@ -355,15 +403,40 @@ TEST_F(MountWritesTest, RemovingAFileWhoseRewriteIsStillBeingSentSucceeds) {
     ASSERT_EQ(shell(R"(printf 'rewritten' > "$1")", {personal / "notes.md"}).exitCode, 0);
     ASSERT_TRUE(answer->waitUntilHeld(std::chrono::seconds(30)));
 
-    auto removed =
-        std::async(std::launch::async, [&] { return runProcess("/bin/rm", {(personal / "notes.md").string()}); });
-    // Given time to answer before the upload ends; a removal that waits for it is let go after.
-    static_cast<void>(removed.wait_for(std::chrono::seconds(2)));
-    answer->release();
-    const ProcessResult result = removed.get();
+    const ProcessResult result =
+        removeWhileHeld(personal / "notes.md", *answer, std::chrono::steady_clock::now() + std::chrono::seconds(30));
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(eventually([&] { return service.drive().item(notes.id)->isTrashed(); }));
     EXPECT_EQ(listed(personal), std::vector<std::string>{"Документы"});
+}
+
+TEST_F(MountWritesTest, RemovingANewFileWhileItIsBeingCreatedRemovesTheCreatedItem) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    struct Case {
+        std::string name;
+        std::function<std::shared_ptr<fake::HeldRequest>()> hold;
+    };
+    // The bytes still on their way, and the item made on the service with its
+    // answer not yet back: either way the mount does not know the item's id yet.
+    const Case cases[] = {
+        {"sending.txt", [&] { return service.failures().holdNext(fake::signedUploadPath); }},
+        {"created.txt", [&] { return service.failures().holdAnswerNext("/api/drive/uploads/"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<fake::HeldRequest> held = c.hold();
+        const std::size_t creations = service.requests().count("/api/drive/uploads");
+        ASSERT_EQ(shell(R"(printf 'short-lived' > "$1")", {personal / c.name}).exitCode, 0);
+        ASSERT_TRUE(held->waitUntilHeld(until(deadline)));
+        ASSERT_EQ(service.requests().count("/api/drive/uploads"), creations + 1);
+
+        const ProcessResult result = removeWhileHeld(personal / c.name, *held, deadline);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_THAT(listed(personal), Not(Contains(c.name)));
+        EXPECT_TRUE(eventually([&] { return !liveItem(c.name, std::nullopt); }, until(deadline)));
+    }
+    EXPECT_EQ(listed(personal), (std::vector<std::string>{"notes.md", "Документы"}));
+    EXPECT_EQ(serviceFolder(std::nullopt), (std::map<std::string, std::string>{{"notes.md", "# Notes\n"}}));
 }
 
 TEST_F(MountWritesTest, AListingTakenBeforeAFolderWasMadeOrRemovedDoesNotUndoIt) {
